@@ -1,0 +1,19 @@
+// Starting other programs, always with an argument vector, never a shell.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Starts program (a path, or a name found on PATH) with args and does not
+// wait for it. False when it could not be started.
+bool StartProgram(const std::string& program, const std::vector<std::string>& args);
+
+// Opens an http:// or https:// address in the desktop's browser; anything
+// else is refused (returns false).
+bool OpenWebAddress(const std::string& url);
+
+// True for addresses OpenWebAddress accepts.
+bool IsWebAddress(const std::string& url);
+
+}  // namespace platform
