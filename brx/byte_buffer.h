@@ -1,0 +1,48 @@
+// A growable byte queue: frames are composed in it, received bytes wait in it
+// to be cut into frames, and message bodies pass through the codec stages.
+// The used bytes always start at the block's start; the block grows in whole
+// 1024-byte steps and never shrinks.
+#pragma once
+#include <cstdint>
+
+class ByteBuffer {
+public:
+    static constexpr std::uint32_t kStep = 1024;
+
+    ByteBuffer() = default;
+    virtual ~ByteBuffer();
+    ByteBuffer(const ByteBuffer&) = delete;
+    ByteBuffer& operator=(const ByteBuffer&) = delete;
+
+    // Empties the buffer and makes sure at least one step is allocated.
+    void Clear();
+    unsigned GetLength() const;
+    unsigned GetCapacity() const { return capacity_; }
+    // begin + offset, unchecked; null while nothing was ever allocated.
+    unsigned char* GetAt(unsigned offset) { return begin_ ? begin_ + offset : nullptr; }
+    const unsigned char* GetAt(unsigned offset) const { return begin_ ? begin_ + offset : nullptr; }
+
+    // Both return n, or 0 (nothing changed) when the new length would not fit
+    // 32 bits or the block cannot be allocated.
+    unsigned Append(const void* source, unsigned n);
+    unsigned Prepend(const void* source, unsigned n);
+
+    // Take up to n bytes from the front. A request above the capacity takes
+    // nothing and returns 0; otherwise min(n, length) bytes are taken and
+    // that count returned.
+    unsigned Read(void* destination, unsigned n);
+    unsigned Discard(unsigned n);
+
+    // Reallocate to ceil(n / 1024) * 1024 bytes when n exceeds the capacity
+    // (Reserve: and the used length). Return the new capacity, or 0 when
+    // nothing changed.
+    unsigned Grow(unsigned n);
+    unsigned Reserve(unsigned n);
+
+private:
+    unsigned TakeFront(void* destination, unsigned n);
+
+    unsigned char* begin_ = nullptr;
+    unsigned char* end_ = nullptr;
+    std::uint32_t capacity_ = 0;
+};
