@@ -1,0 +1,110 @@
+#include "brx/controls/allowed_hosts.h"
+
+#include "brx/aes_cipher.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+void WriteList(const std::string& path, const std::vector<std::string>& hosts, const HostListKey& key,
+               size_t trailingBytes = 0)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    for (const std::string& h : hosts) {
+        auto record = EncodeAllowedHostRecord(h, key);
+        out.write(reinterpret_cast<const char*>(record.data()), record.size());
+    }
+    out << std::string(trailingBytes, 'x');
+}
+
+struct UrlCase {
+    const char* url;
+    bool allowed;
+};
+
+class HostFilterTable : public testing::TestWithParam<UrlCase> {
+protected:
+    static void SetUpTestSuite()
+    {
+        WriteList("hosts.bin", {"www.Game.example.com", "ads.example.net", "single", "https:", "shop.test:8080"},
+                  DefaultHostListKey(), 17);
+    }
+};
+
+TEST_P(HostFilterTable, AllowsOnlyListedHosts)
+{
+    EXPECT_EQ(IsUrlAllowedByList(GetParam().url, "hosts.bin", DefaultHostListKey()), GetParam().allowed)
+        << GetParam().url;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostFilterTable,
+    testing::Values(
+        UrlCase{"http://www.game.example.com/index.html", true},   // whole host
+        UrlCase{"HTTP://WWW.GAME.EXAMPLE.COM/", true},               // any case
+        UrlCase{"http://x.ads.example.net/a", true},                 // without its first label
+        UrlCase{"http://a.b.ads.example.net/", false},               // neither rule: last two labels is example.net
+        UrlCase{"http://ads.example.net", true},
+        UrlCase{"http://single/", true},
+        UrlCase{"http://other/", false},
+        UrlCase{"http://game.example.com/", false},
+        UrlCase{"http://shop.test:8080/x", true},                    // the port is part of the host
+        UrlCase{"http://shop.test/x", false},
+        UrlCase{"https://www.game.example.com/", true},              // host "https:" is listed
+        UrlCase{"ftp://www.game.example.com/", false},
+        UrlCase{"javascript:void(0)", true},
+        UrlCase{"JavaScript:alert(1)", true},
+        UrlCase{"", false},
+        UrlCase{"http:///path", false},
+        // What a browser would really open decides, not the text before '/'.
+        UrlCase{"http://evil?.ads.example.net/", false},
+        UrlCase{"http://evil#.ads.example.net/", false},
+        UrlCase{"http://x.ads.example.net@evil.org/", false},
+        UrlCase{"http://evil.org\\.ads.example.net/", false},
+        UrlCase{"data:x.ads.example.net", false}));
+
+TEST(HostFilter, RefusesEverythingWithoutAReadableList)
+{
+    EXPECT_FALSE(IsUrlAllowedByList("http://www.game.example.com/", "no-such-file.bin", DefaultHostListKey()));
+    WriteList("empty.bin", {}, DefaultHostListKey(), 63);
+    EXPECT_FALSE(IsUrlAllowedByList("http://www.game.example.com/", "empty.bin", DefaultHostListKey()));
+    EXPECT_TRUE(IsUrlAllowedByList("javascript:x", "no-such-file.bin", DefaultHostListKey()));
+}
+
+TEST(HostFilter, KeyIsASettingNotAConstant)
+{
+    HostListKey other = DefaultHostListKey();
+    other[3] ^= 0x55;
+    WriteList("other-key.bin", {"site.example.com"}, other);
+    EXPECT_TRUE(IsUrlAllowedByList("http://site.example.com/", "other-key.bin", other));
+    EXPECT_FALSE(IsUrlAllowedByList("http://site.example.com/", "other-key.bin", DefaultHostListKey()));
+}
+
+TEST(HostFilter, LoadsRecordsLowerCasedAndStopsAtAShortPiece)
+{
+    WriteList("load.bin", {"A.Example.COM", std::string(70, 'h')}, DefaultHostListKey(), 10);
+    std::vector<std::string> list{"kept"};
+    EXPECT_EQ(LoadAllowedHostList("load.bin", DefaultHostListKey(), &list), 3);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[1], "a.example.com");
+    EXPECT_EQ(list[2], std::string(63, 'h'));
+}
+
+TEST(HostFilter, RecordWithoutZeroByteIsCutAtItsEnd)
+{
+    std::array<BYTE, kHostRecordSize> record;
+    record.fill('q');
+    AesCipher cipher;
+    cipher.SetKey(DefaultHostListKey().data(), 128);
+    cipher.EncryptBlocks(record.data(), record.data(), kHostRecordSize / AesCipher::kBlockSize);
+    std::ofstream("nozero.bin", std::ios::binary).write(reinterpret_cast<const char*>(record.data()), record.size());
+    std::vector<std::string> list;
+    EXPECT_EQ(LoadAllowedHostList("nozero.bin", DefaultHostListKey(), &list), 1);
+    EXPECT_EQ(list[0], std::string(64, 'q'));
+}
+
+}  // namespace
