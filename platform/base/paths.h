@@ -9,11 +9,13 @@
 namespace platform {
 
 // Backslashes become '/', a drive prefix ("C:\\" or "C:/") is dropped so that
-// the rest is taken from the root, repeated separators collapse.
+// the rest is taken from the root, repeated separators collapse. The program's
+// GBK bytes become the file system's UTF-8.
 std::string NativePath(const char* path);
 
-// An existing file or folder whose components match path's without regard to
-// case (resources are named in mixed case); path itself when none matches.
+// An existing file or folder whose components match those of a native path
+// without regard to case (resources are named in mixed case); path itself
+// when none matches.
 std::string FindFileNoCase(const std::string& path);
 
 // Override the folders GetSystemDirectory / GetWindowsDirectory return (tests).
@@ -21,13 +23,13 @@ std::string FindFileNoCase(const std::string& path);
 void SetSystemFolder(std::string folder);
 void SetWindowsFolder(std::string folder);
 
-// The folder of the running executable, without a trailing '/'.
+// The folder of the running executable (GBK, '/' separators, no trailing '/').
 std::string ExecutableFolder();
 
 }  // namespace platform
 
-// The running executable's full path; returns the length copied (truncated
-// to size - 1 and zero-terminated), 0 on failure.
+// The running executable's full path (GBK, '/' separators); returns its
+// length, or size when it had to be truncated (still zero-terminated), 0 on failure.
 DWORD GetModuleFileName(void* module, char* out, DWORD size);
 
 // From "platform.ini" beside the executable, section "FOLDERS", keys "System"
