@@ -23,6 +23,10 @@ using HANDLE = void*;
 using LPVOID = void*;
 using LPCSTR = const char*;
 using LPSTR = char*;
+// Wide text is UTF-16, as in the Windows resource formats.
+using WCHAR = char16_t;
+using LPCWSTR = const WCHAR*;
+using LPWSTR = WCHAR*;
 
 // Opaque window handle: a key into the platform's window table, never a pointer
 // to be dereferenced by callers.
