@@ -1,0 +1,65 @@
+// The Zi Pai winning-hand search: a hand plus one card is split into Zi Pai
+// melds in every possible way, each complete split is scored in hu-xi and the
+// best one is kept. Free functions over count vectors; the rules object feeds
+// them its seat's counts and shown hu-xi.
+#pragma once
+
+// Kind slots the Zi Pai layer looks at: 1..10 small, 11..20 big (0 unused).
+constexpr int kZiPaiKindSlots = 21;
+
+// Zi Pai meld types (one bit each, except the pair).
+constexpr int kZiPaiPair = 0;
+constexpr int kZiPaiCombination = 1;        // run, 2-7-10 or mixed shapes
+constexpr int kZiPaiPeng = 2;               // three completed with another seat's card
+constexpr int kZiPaiOwnThree = 16;          // three of the seat's own
+constexpr int kZiPaiOwnFour = 64;           // four of the seat's own (also an opening sweep)
+constexpr int kZiPaiOwnThreeOwnFour = 128;  // shown own three completed with the own card
+constexpr int kZiPaiPengFour = 256;         // shown peng completed to four
+constexpr int kZiPaiFourFromThree = 512;    // three held plus another seat's card
+constexpr int kZiPaiOwnThreeFour = 1024;    // shown own three completed with another seat's card
+
+// Evaluation flag: the winning card was drawn by the winner itself.
+constexpr int kEvalSelfDrawn = 0x200000;
+
+constexpr int kZiPaiMaxMelds = 8;
+constexpr int kZiPaiSearchTarget = 100;
+constexpr int kZiPaiDepthBound = 10000;
+
+struct ZiPaiMeld {
+    int type;
+    int kinds[4];  // -1 for an empty place
+    int huXi;
+};
+
+struct ZiPaiDecomposition {
+    int meldCount = 0;
+    ZiPaiMeld melds[kZiPaiMaxMelds]{};
+};
+
+// What the search needs to know about the seat besides its counts.
+struct ZiPaiHandQuery {
+    const int* counts = nullptr;  // the seat's 64 counts, without the winning card
+    int cardKind = -1;            // kind of the winning card, -1 for none
+    int evalFlags = 0;            // situation bits (kEvalSelfDrawn decides types)
+    int shownHuXi = 0;            // hu-xi of the melds the seat already shows
+    bool tenHuXiRule = false;     // threshold 10 instead of 15
+    int target = kZiPaiSearchTarget;
+};
+
+// Hu-xi of one meld of the search (types 0, 1, 2, 16, 64, 512; others 0).
+int ZiPaiSearchMeldHuXi(int type, const int kinds[4]);
+
+// Hu-xi of a three-kind combination: 1-2-3 and 2-7-10 of one shape, 3 small
+// and 6 big; every other combination 0. The kinds may come in any order.
+int ZiPaiCombinationHuXi(int a, int b, int c);
+
+// Scores one complete split: shown hu-xi plus every meld's, written into the
+// melds' hu-xi; 0 below the threshold, or when the seat holds the winning
+// card's kind three times and the split does not lay it as a three or four.
+// Returns the hu-xi total otherwise.
+int ZiPaiScoreDecomposition(const ZiPaiHandQuery& query, ZiPaiDecomposition& split);
+
+// The best score over every split of the hand plus the card (0: no win), with
+// the seat's held threes and fours laid first and never broken.
+int ZiPaiEvaluateHand(const ZiPaiHandQuery& query, ZiPaiDecomposition* best);
+

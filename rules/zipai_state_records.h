@@ -1,0 +1,213 @@
+// The five fixed-layout records in which a Zi Pai table reports a hand to its
+// players. They travel inside server notifications and clients copy them byte
+// for byte, so every field is a 32-bit little-endian word at a fixed offset.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+constexpr int kZiPaiSeats = 3;
+constexpr int kRecordMeldsPerSeat = 7;
+constexpr int kRecordDiscardsPerSeat = 32;
+constexpr int kRecordHandCards = 32;
+constexpr int kRecordWallCards = 20;
+
+// A shown meld as a record carries it: four card ids, source seat, type, hu-xi.
+struct WireMeld {
+    std::int32_t cards[4];
+    std::int32_t sourceSeat;
+    std::int32_t type;
+    std::int32_t huXi;
+};
+static_assert(sizeof(WireMeld) == 28);
+
+// A meld's kind summary: four kinds, hu-xi, type.
+struct WireMeldKinds {
+    std::int32_t kinds[4];
+    std::int32_t huXi;
+    std::int32_t type;
+};
+static_assert(sizeof(WireMeldKinds) == 24);
+
+struct StartInfo {
+    char handId[32];
+    std::int32_t handCount;
+    std::int32_t depositUnit;
+    std::int32_t base;
+    std::int32_t banker;
+    std::int32_t bankerRepeat;
+    std::int32_t turnSeat;
+    std::int32_t status;
+    std::int32_t reserved60;
+    std::int32_t firstDealtSeat;
+    std::int32_t secondSeat;
+    std::int32_t turnSeconds;
+    std::int32_t reportedValueA;
+    std::int32_t reportedValueB;
+    std::int32_t depositGame;
+    std::int32_t allChairsFlag4000;
+    std::int32_t dice[4];
+    std::int32_t anyChairBit1;
+    std::int32_t chiAllowed;  // 1 when option bit 0x100 (no chi) is clear
+    std::int32_t option20000000;
+    std::int32_t option40000000;
+    std::int32_t option80000000;
+    std::int32_t wallStart;
+    std::int32_t indicatorIndex;
+    std::int32_t indicatorCard;
+    std::int32_t indicatorCard2;
+    std::int32_t cardAtIndicator;
+    std::int32_t tailTaken;
+    std::int32_t nextDrawPos;
+    std::int32_t actionSeconds;
+    std::int32_t constant2;
+    std::int32_t welfareId;
+    std::int32_t reserved168[7];
+};
+static_assert(sizeof(StartInfo) == 196);
+static_assert(offsetof(StartInfo, dice) == 92);
+static_assert(offsetof(StartInfo, anyChairBit1) == 108);
+static_assert(offsetof(StartInfo, welfareId) == 164);
+
+struct DealRecord {
+    StartInfo start;
+    std::int32_t dealtCount[kZiPaiSeats];
+    std::int32_t hand[kRecordHandCards];
+    std::int32_t bankerExtraCard;
+    std::int32_t openingFlag[kZiPaiSeats];
+    std::int32_t replacementCard[kZiPaiSeats];
+    std::int32_t firstSweptFour[kZiPaiSeats][4];
+    std::int32_t secondSweptFour[kZiPaiSeats][4];
+    std::int32_t reserved460[4];
+};
+static_assert(sizeof(DealRecord) == 476);
+static_assert(offsetof(DealRecord, hand) == 208);
+static_assert(offsetof(DealRecord, bankerExtraCard) == 336);
+static_assert(offsetof(DealRecord, openingFlag) == 340);
+static_assert(offsetof(DealRecord, replacementCard) == 352);
+static_assert(offsetof(DealRecord, firstSweptFour) == 364);
+static_assert(offsetof(DealRecord, secondSweptFour) == 412);
+
+struct MeldListRecord {
+    WireMeld melds[kZiPaiSeats][kRecordMeldsPerSeat];
+    std::int32_t meldCount[kZiPaiSeats];
+    std::int32_t discards[kZiPaiSeats][kRecordDiscardsPerSeat];  // only the first discardCount are meaningful
+    std::int32_t discardCount[kZiPaiSeats];
+    std::int32_t offerSeat;
+    std::int32_t offerCard;
+    std::int32_t claimOptions[kZiPaiSeats];
+    std::int32_t reserved1016[8];
+};
+static_assert(sizeof(MeldListRecord) == 1048);
+static_assert(offsetof(MeldListRecord, meldCount) == 588);
+static_assert(offsetof(MeldListRecord, discards) == 600);
+static_assert(offsetof(MeldListRecord, discardCount) == 984);
+static_assert(offsetof(MeldListRecord, offerSeat) == 996);
+static_assert(offsetof(MeldListRecord, claimOptions) == 1004);
+
+struct TableStateRecord {
+    StartInfo start;
+    MeldListRecord melds;
+    std::int32_t handCount[kZiPaiSeats];
+    std::int32_t hand[kRecordHandCards];
+    std::int32_t shownBankerCard;
+    std::int32_t openingFlag[kZiPaiSeats];
+    std::int32_t replacementCard[kZiPaiSeats];
+    std::int32_t sweptFours[24];
+    std::int32_t lastDepositChange[kZiPaiSeats];
+    std::int32_t totalDepositChange[kZiPaiSeats];
+    std::int32_t reserved1532[3];
+    std::int32_t reserved1544[4];
+};
+static_assert(sizeof(TableStateRecord) == 1560);
+static_assert(offsetof(TableStateRecord, handCount) == 1244);
+static_assert(offsetof(TableStateRecord, hand) == 1256);
+static_assert(offsetof(TableStateRecord, shownBankerCard) == 1384);
+static_assert(offsetof(TableStateRecord, lastDepositChange) == 1508);
+static_assert(offsetof(TableStateRecord, totalDepositChange) == 1520);
+
+struct WinnerBlock {
+    std::int32_t seat;
+    WireMeldKinds melds[kRecordMeldsPerSeat];
+    std::int32_t bonusCount;
+    std::int32_t winScore;
+    std::int32_t reserved180[4];
+};
+static_assert(sizeof(WinnerBlock) == 196);
+static_assert(offsetof(WinnerBlock, bonusCount) == 172);
+
+// Hand-end outcome bits.
+constexpr std::int32_t kOutcomeDrawn = 2;
+constexpr std::int32_t kWinOnDiscard = 0x100000;
+constexpr std::int32_t kWinSelfDrawn = 0x200000;
+constexpr std::int32_t kWinOnTurnedUp = 0x400000;
+constexpr std::int32_t kWinWallUsedUp = 0x800000;
+
+struct HandEndRecord {
+    // The table base's result part (560 bytes).
+    std::int32_t outcome;
+    std::int32_t resultFlags;
+    std::int32_t chairCount;
+    std::int32_t handCount;
+    std::int32_t banker;
+    std::int32_t teams[8];
+    std::int32_t winnerSide;
+    std::int32_t points[8];
+    std::int32_t chairValueF[8];
+    std::int32_t chairWeight[8];
+    std::int32_t base;
+    std::int32_t depositUnit;
+    std::int32_t scoresBefore[8];
+    std::int32_t depositsBefore[8];
+    std::int32_t weightTimesBase[8];
+    std::int32_t weightTimesDeposit[8];
+    std::int32_t scoreChanges[8];
+    std::int32_t depositChanges[8];
+    std::int32_t fees[8];
+    std::int32_t levelsAfter[8];
+    char levelNames[8][16];
+    std::int32_t depositUnitAtSettlement;
+    std::int32_t reserved548[3];
+    std::int32_t cardTableReserved[5];
+    // The meld layer's part.
+    std::int32_t fourFromOthers[4];
+    std::int32_t ownFours[4];
+    std::int32_t fifthListMelds[4];
+    std::int32_t laidAsideCards[4];
+    std::int32_t winScore[4];
+    std::int32_t hasWinScore[4];
+    std::int32_t losingSeat;
+    std::int32_t firstWinner;
+    std::int32_t winningCard;
+    std::int32_t bankerRepeat;
+    std::int32_t nextBanker;
+    std::int32_t liabilityUser;
+    std::int32_t winnerCount;
+    std::int32_t reserved704[5];
+    std::int32_t one724;
+    std::int32_t reserved728[26];
+    // The Zi Pai part.
+    std::int32_t handCards[kZiPaiSeats];
+    std::int32_t hands[kZiPaiSeats][kRecordHandCards];
+    std::int32_t wall[kRecordWallCards];
+    std::int32_t undrawnCount;
+    std::int32_t bonusCount;
+    std::int32_t reserved1316[8];
+    WinnerBlock winner;
+};
+static_assert(sizeof(HandEndRecord) == 1544);
+static_assert(offsetof(HandEndRecord, points) == 56);
+static_assert(offsetof(HandEndRecord, levelNames) == 416);
+static_assert(offsetof(HandEndRecord, depositUnitAtSettlement) == 544);
+static_assert(offsetof(HandEndRecord, fourFromOthers) == 580);
+static_assert(offsetof(HandEndRecord, winScore) == 644);
+static_assert(offsetof(HandEndRecord, losingSeat) == 676);
+static_assert(offsetof(HandEndRecord, nextBanker) == 692);
+static_assert(offsetof(HandEndRecord, winnerCount) == 700);
+static_assert(offsetof(HandEndRecord, one724) == 724);
+static_assert(offsetof(HandEndRecord, handCards) == 832);
+static_assert(offsetof(HandEndRecord, hands) == 844);
+static_assert(offsetof(HandEndRecord, wall) == 1228);
+static_assert(offsetof(HandEndRecord, undrawnCount) == 1308);
+static_assert(offsetof(HandEndRecord, bonusCount) == 1312);
+static_assert(offsetof(HandEndRecord, winner) == 1348);
+
