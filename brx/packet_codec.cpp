@@ -1,0 +1,392 @@
+#include "brx/packet_codec.h"
+
+#include <zlib.h>
+
+#include <cstring>
+#include <new>
+
+#include "brx/aes_cipher.h"
+#include "brx/log.h"
+
+const BYTE kDefaultCodecKey[kCodecKeySize] = {0x3B, 0x91, 0x5E, 0xC2, 0x07, 0xA4, 0x6D, 0x18,
+                                              0xF3, 0x2A, 0x8C, 0x55, 0xE9, 0x40, 0xB7, 0x1D};
+
+namespace {
+
+void PutWord(BYTE* out, DWORD v)
+{
+    out[0] = BYTE(v);
+    out[1] = BYTE(v >> 8);
+    out[2] = BYTE(v >> 16);
+    out[3] = BYTE(v >> 24);
+}
+
+DWORD GetWord(const BYTE* in) { return DWORD(in[0]) | DWORD(in[1]) << 8 | DWORD(in[2]) << 16 | DWORD(in[3]) << 24; }
+
+constexpr unsigned kDeflateInputPiece = 32768;
+constexpr unsigned kDeflateOutputArea = 4096;
+constexpr unsigned kInflateInputPiece = 4096;
+constexpr unsigned kInflateOutputArea = 32768;
+
+bool Compress(const BYTE* input, unsigned length, ByteBuffer* out)
+{
+    z_stream z{};
+    if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK)
+        return false;
+    BYTE area[kDeflateOutputArea];
+    bool ok = true;
+    for (unsigned done = 0; done < length && ok;) {
+        unsigned piece = length - done < kDeflateInputPiece ? length - done : kDeflateInputPiece;
+        z.next_in = const_cast<BYTE*>(input + done);
+        z.avail_in = piece;
+        do {
+            z.next_out = area;
+            z.avail_out = sizeof area;
+            int rc = deflate(&z, Z_SYNC_FLUSH);
+            if (rc != Z_OK && rc != Z_BUF_ERROR) {
+                ok = false;
+                break;
+            }
+            unsigned produced = sizeof area - z.avail_out;
+            if (produced && out->Append(area, produced) != produced)
+                ok = false;
+        } while (ok && z.avail_out == 0);
+        done += piece;
+    }
+    // Never finished: the stream ends with its last sync flush.
+    deflateEnd(&z);
+    return ok;
+}
+
+bool Decompress(const BYTE* input, unsigned length, ByteBuffer* out, unsigned limit)
+{
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return false;
+    static thread_local BYTE area[kInflateOutputArea];
+    bool ok = true;
+    bool ended = false;
+    for (unsigned done = 0; done < length && ok && !ended;) {
+        unsigned piece = length - done < kInflateInputPiece ? length - done : kInflateInputPiece;
+        z.next_in = const_cast<BYTE*>(input + done);
+        z.avail_in = piece;
+        do {
+            z.next_out = area;
+            z.avail_out = sizeof area;
+            int rc = inflate(&z, Z_SYNC_FLUSH);
+            if (rc == Z_STREAM_END)
+                ended = true;
+            else if (rc != Z_OK && rc != Z_BUF_ERROR) {
+                ok = false;
+                break;
+            }
+            unsigned produced = sizeof area - z.avail_out;
+            if (produced > limit - out->GetLength()) {
+                ok = false;  // more than the header announced, or than we accept at all
+                break;
+            }
+            if (produced && out->Append(area, produced) != produced)
+                ok = false;
+        } while (ok && !ended && z.avail_out == 0);
+        done += piece;
+    }
+    inflateEnd(&z);
+    return ok;
+}
+
+void PutStageHeader(ByteBuffer* buffer, DWORD method, DWORD inputLength, DWORD encodedLength)
+{
+    BYTE h[kStageHeaderSize];
+    StageHeader header;
+    header.method = method;
+    header.inputLength = inputLength;
+    header.encodedLength = encodedLength;
+    WriteStageHeader(header, h);
+    buffer->Prepend(h, kStageHeaderSize);
+}
+
+// Replaces the buffer's bytes with n bytes from source.
+bool Replace(ByteBuffer* buffer, const BYTE* source, unsigned n)
+{
+    buffer->Clear();
+    return n == 0 || buffer->Append(source, n) == n;
+}
+
+}  // namespace
+
+void WriteStageHeader(const StageHeader& header, BYTE out[kStageHeaderSize])
+{
+    PutWord(out, header.method);
+    PutWord(out + 4, header.inputLength);
+    PutWord(out + 8, header.reserved[0]);
+    PutWord(out + 12, header.reserved[1]);
+    PutWord(out + 16, header.encodedLength);
+}
+
+StageHeader ReadStageHeader(const BYTE in[kStageHeaderSize])
+{
+    StageHeader h;
+    h.method = GetWord(in);
+    h.inputLength = GetWord(in + 4);
+    h.reserved[0] = GetWord(in + 8);
+    h.reserved[1] = GetWord(in + 12);
+    h.encodedLength = GetWord(in + 16);
+    return h;
+}
+
+bool ZlibStage::Process(const BYTE* input, unsigned length, ByteBuffer* out, int flags, unsigned limit) const
+{
+    if (!(flags & kMethodZlib) || !out || (!input && length))
+        return false;
+    out->Clear();
+    bool ok = false;
+    if (flags & kCodecEncode)
+        ok = length > 0 && Compress(input, length, out);
+    else if (flags & kCodecDecode)
+        ok = Decompress(input, length, out, limit);
+    return ok && out->GetLength() > 0;
+}
+
+int AesStage::Transform(const BYTE* key, int keyBits, const BYTE* input, unsigned inputLength, BYTE* output,
+                        unsigned* outputLength, int flags) const
+{
+    if (!(flags & kMethodAes) || !outputLength)
+        return 0;
+    const bool encode = (flags & kCodecEncode) != 0;
+    if (!encode && !(flags & kCodecDecode))
+        return 0;
+    const unsigned tail = inputLength % AesCipher::kBlockSize;
+    if (!encode && tail != 0)
+        return 0;
+    const unsigned outLength = encode ? inputLength - tail + AesCipher::kBlockSize : inputLength;
+    if (encode && outLength < inputLength)
+        return 0;  // would not fit 32 bits
+    *outputLength = outLength;
+    if (!output)
+        return 1;
+    AesCipher cipher;
+    if (!cipher.SetKey(key, keyBits) || (inputLength && !input))
+        return 0;
+    const unsigned whole = inputLength / AesCipher::kBlockSize;
+    if (encode) {
+        cipher.EncryptBlocks(input, output, whole);
+        BYTE last[AesCipher::kBlockSize] = {};
+        if (tail)
+            std::memcpy(last, input + whole * AesCipher::kBlockSize, tail);
+        cipher.EncryptBlock(last, output + whole * AesCipher::kBlockSize);
+    } else {
+        cipher.DecryptBlocks(input, output, whole);
+    }
+    return 1;
+}
+
+PacketCodec::PacketCodec(const BYTE* key, int keyBits, int cipherFlags, int compressFlags)
+    : key_(key), keyBits_(keyBits), cipherFlags_(cipherFlags), compressFlags_(compressFlags)
+{
+}
+
+void PacketCodec::Setup(const BYTE* key, int keyBits, int cipherFlags, int compressFlags)
+{
+    key_ = key;
+    keyBits_ = keyBits;
+    cipherFlags_ = cipherFlags;
+    compressFlags_ = compressFlags;
+}
+
+int PacketCodec::Transform(ByteBuffer* buffer, int direction)
+{
+    if (!buffer)
+        return 0;
+    if (direction == kCodecEncode)
+        return ZlibStep(buffer, kCodecEncode) && AesStep(buffer, kCodecEncode) ? 1 : 0;
+    if (direction == kCodecDecode)
+        return AesStep(buffer, kCodecDecode) && ZlibStep(buffer, kCodecDecode) ? 1 : 0;
+    return 0;
+}
+
+int PacketCodec::ZlibStep(ByteBuffer* buffer, int direction)
+{
+    const unsigned n = buffer->GetLength();
+    if (direction == kCodecEncode) {
+        ByteBuffer packed;
+        if (compressFlags_ != 0 && zlib_.Process(buffer->GetAt(0), n, &packed, compressFlags_ | kCodecEncode)) {
+            if (!Replace(buffer, packed.GetAt(0), packed.GetLength()))
+                return 0;
+            PutStageHeader(buffer, DWORD(compressFlags_ & ~(kCodecEncode | kCodecDecode)), n, packed.GetLength());
+            return 1;
+        }
+        PutStageHeader(buffer, 0, n, n);
+        return 1;
+    }
+    if (direction != kCodecDecode || n < kStageHeaderSize)
+        return 0;
+    const StageHeader h = ReadStageHeader(buffer->GetAt(0));
+    const unsigned rest = n - kStageHeaderSize;
+    if (h.method == 0) {
+        buffer->Discard(kStageHeaderSize);
+        return 1;
+    }
+    if (h.method != DWORD(kMethodZlib) || h.encodedLength != rest)
+        return 0;
+    const unsigned limit = h.inputLength < kMaxMessageBody ? h.inputLength : kMaxMessageBody;
+    ByteBuffer plain;
+    if (!zlib_.Process(buffer->GetAt(kStageHeaderSize), rest, &plain, kMethodZlib | kCodecDecode, limit))
+        return 0;
+    return Replace(buffer, plain.GetAt(0), plain.GetLength()) ? 1 : 0;
+}
+
+int PacketCodec::AesStep(ByteBuffer* buffer, int direction)
+{
+    const unsigned n = buffer->GetLength();
+    if (direction == kCodecEncode) {
+        if (cipherFlags_ == 0) {
+            PutStageHeader(buffer, 0, n, n);
+            return 1;
+        }
+        const int flags = cipherFlags_ | kCodecEncode;
+        unsigned m = 0;
+        if (!aes_.Transform(key_, keyBits_, nullptr, n, nullptr, &m, flags))
+            return 0;
+        ByteBuffer out;
+        if (!out.Grow(m + kStageHeaderSize) && out.GetCapacity() < m + kStageHeaderSize)
+            return 0;
+        StageHeader header;
+        header.method = DWORD(cipherFlags_ & ~(kCodecEncode | kCodecDecode));
+        header.inputLength = n;
+        header.encodedLength = m;
+        BYTE h[kStageHeaderSize];
+        WriteStageHeader(header, h);
+        out.Append(h, kStageHeaderSize);
+        BYTE* area = out.GetAt(kStageHeaderSize);
+        if (!aes_.Transform(key_, keyBits_, buffer->GetAt(0), n, area, &m, flags))
+            return 0;
+        // The area was written in place; make it part of the used bytes.
+        return Replace(buffer, out.GetAt(0), kStageHeaderSize + m) ? 1 : 0;
+    }
+    if (direction != kCodecDecode || n < kStageHeaderSize)
+        return 0;
+    const StageHeader h = ReadStageHeader(buffer->GetAt(0));
+    const unsigned rest = n - kStageHeaderSize;
+    if (h.method == 0) {
+        buffer->Discard(kStageHeaderSize);
+        return 1;
+    }
+    if (h.method != DWORD(kMethodAes) || h.encodedLength != rest || rest % AesCipher::kBlockSize != 0 ||
+        h.inputLength > rest)
+        return 0;
+    BYTE* body = buffer->GetAt(kStageHeaderSize);
+    unsigned m = 0;
+    // Deciphered in place: ECB reads each block before it writes it.
+    if (!aes_.Transform(key_, keyBits_, body, rest, body, &m, kMethodAes | kCodecDecode))
+        return 0;
+    buffer->Discard(kStageHeaderSize);
+    // Drop the padding behind the announced length.
+    ByteBuffer plain;
+    if (h.inputLength && plain.Append(buffer->GetAt(0), h.inputLength) != h.inputLength)
+        return 0;
+    return Replace(buffer, plain.GetAt(0), plain.GetLength()) ? 1 : 0;
+}
+
+int ComposeChunks(ByteBuffer* input, ByteBuffer* output, unsigned maximum)
+{
+    if (!input || !output || maximum == 0)
+        return 0;
+    output->Clear();
+    const unsigned n = input->GetLength();
+    output->Reserve(n + 4 * (n / maximum + 1));
+    int chunks = 0;
+    for (unsigned done = 0; done < n;) {
+        unsigned piece = n - done > maximum ? maximum : n - done;
+        BYTE word[4];
+        PutWord(word, piece);
+        output->Append(word, 4);
+        output->Append(input->GetAt(done), piece);
+        done += piece;
+        ++chunks;
+    }
+    input->Clear();
+    return chunks;
+}
+
+int JoinChunks(ByteBuffer* input, ByteBuffer* output, int maximum)
+{
+    if (!input || !output)
+        return 0;
+    output->Clear();
+    const unsigned n = input->GetLength();
+    int chunks = 0;
+    unsigned at = 0;
+    while (n - at > 4) {
+        const auto length = static_cast<std::int32_t>(GetWord(input->GetAt(at)));
+        if (length > maximum) {
+            LogPrintf("packet length error! len = %ld", static_cast<long>(length));
+            return 0;
+        }
+        at += 4;
+        if (length < 0 || static_cast<unsigned>(length) > n - at ||
+            output->Append(input->GetAt(at), unsigned(length)) != unsigned(length)) {
+            LogPrintf("packet decompose error! len = %ld", static_cast<long>(length));
+            return 0;
+        }
+        at += unsigned(length);
+        ++chunks;
+    }
+    return chunks;
+}
+
+void WriteMessageBody(const MessageRecord& record, ByteBuffer* out)
+{
+    BYTE head[kMessageHeadWireSize];
+    WriteMessageHead(record, head);
+    out->Clear();
+    const unsigned length = record.length > 0 && record.data ? unsigned(record.length) : 0;
+    out->Reserve(kMessageHeadWireSize + length + 64);
+    out->Append(head, kMessageHeadWireSize);
+    if (length)
+        out->Append(record.data, length);
+}
+
+int DecodeMessage(const BYTE* buffer, int length, MessageContext** context, MessageRecord** record,
+                  const BYTE* key, int keyBits, int cipherFlags, int compressFlags, int maximumChunk)
+{
+    if (!buffer || !context || !record || length < int(kMessageContextSize))
+        return 0;
+    ByteBuffer chunks;
+    ByteBuffer body;
+    chunks.Append(buffer + kMessageContextSize, unsigned(length) - kMessageContextSize);
+    if (!JoinChunks(&chunks, &body, maximumChunk))
+        return 0;
+    PacketCodec codec(key, keyBits, cipherFlags, compressFlags);
+    if (!codec.Transform(&body, kCodecDecode))
+        return 0;
+    if (body.GetLength() < kMessageHeadWireSize)
+        return 0;
+    MessageRecord decoded{};
+    if (!ReadMessageHead(body.GetAt(0), &decoded) ||
+        unsigned(decoded.length) > body.GetLength() - kMessageHeadWireSize)
+        return 0;
+    auto* ctx = new (std::nothrow) MessageContext{};
+    auto* rec = new (std::nothrow) MessageRecord{};
+    unsigned char* data = decoded.length ? NewMessageData(std::size_t(decoded.length)) : nullptr;
+    if (!ctx || !rec || (decoded.length && !data)) {
+        delete ctx;
+        delete rec;
+        delete[] data;
+        return 0;
+    }
+    std::memcpy(ctx, buffer, kMessageContextSize);
+    *rec = decoded;
+    rec->data = data;
+    if (data)
+        std::memcpy(data, body.GetAt(kMessageHeadWireSize), std::size_t(decoded.length));
+    *context = ctx;
+    *record = rec;
+    return 1;
+}
+
+void FreeDecodedMessage(MessageContext* context, MessageRecord* record)
+{
+    FreeMessageData(record);
+    delete record;
+    delete context;
+}
