@@ -51,7 +51,7 @@ public:
             return false;
         }
         const int n = m_counts[i];
-        const bool selfDrawn = (m_query.evalFlags & kEvalSelfDrawn) != 0;
+        const bool selfDrawn = (m_query.evalFlags & kZiPaiSelfDrawn) != 0;
         if (n == 4 && Try({i, i, i, i}, 4, selfDrawn ? kZiPaiOwnFour : kZiPaiFourFromThree, pairUsed)) return true;
         if (n > 2 && Try({i, i, i, -1}, 3, (selfDrawn || n > 3) ? kZiPaiOwnThree : kZiPaiPeng, pairUsed)) return true;
         if (!pairUsed && n > 1 && Try({i, i, -1, -1}, 2, kZiPaiPair, true)) return true;

@@ -18,8 +18,12 @@ constexpr int kZiPaiPengFour = 256;         // shown peng completed to four
 constexpr int kZiPaiFourFromThree = 512;    // three held plus another seat's card
 constexpr int kZiPaiOwnThreeFour = 1024;    // shown own three completed with another seat's card
 
-// Evaluation flag: the winning card was drawn by the winner itself.
-constexpr int kEvalSelfDrawn = 0x200000;
+// Situation bits of a Zi Pai win (also the hand-end outcome word).
+constexpr int kZiPaiOnDiscard = 0x100000;   // won on another seat's discard
+constexpr int kZiPaiSelfDrawn = 0x200000;   // won on a card the winner turned up itself
+constexpr int kZiPaiOnTurnedUp = 0x400000;  // won on a card another seat turned up
+constexpr int kZiPaiWallUsedUp = 0x800000;  // the wall was used up at the declaration
+constexpr int kZiPaiOutcomeDrawn = 2;       // outcome word of a drawn hand
 
 constexpr int kZiPaiMaxMelds = 8;
 constexpr int kZiPaiSearchTarget = 100;
@@ -40,7 +44,7 @@ struct ZiPaiDecomposition {
 struct ZiPaiHandQuery {
     const int* counts = nullptr;  // the seat's 64 counts, without the winning card
     int cardKind = -1;            // kind of the winning card, -1 for none
-    int evalFlags = 0;            // situation bits (kEvalSelfDrawn decides types)
+    int evalFlags = 0;            // situation bits (kZiPaiSelfDrawn decides types)
     int shownHuXi = 0;            // hu-xi of the melds the seat already shows
     bool tenHuXiRule = false;     // threshold 10 instead of 15
     int target = kZiPaiSearchTarget;

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "rules/table_base_records.h"
+
 constexpr int kZiPaiSeats = 3;
 constexpr int kRecordMeldsPerSeat = 7;
 constexpr int kRecordDiscardsPerSeat = 32;
@@ -135,38 +137,8 @@ struct WinnerBlock {
 static_assert(sizeof(WinnerBlock) == 196);
 static_assert(offsetof(WinnerBlock, bonusCount) == 172);
 
-// Hand-end outcome bits.
-constexpr std::int32_t kOutcomeDrawn = 2;
-constexpr std::int32_t kWinOnDiscard = 0x100000;
-constexpr std::int32_t kWinSelfDrawn = 0x200000;
-constexpr std::int32_t kWinOnTurnedUp = 0x400000;
-constexpr std::int32_t kWinWallUsedUp = 0x800000;
-
 struct HandEndRecord {
-    // The table base's result part (560 bytes).
-    std::int32_t outcome;
-    std::int32_t resultFlags;
-    std::int32_t chairCount;
-    std::int32_t handCount;
-    std::int32_t banker;
-    std::int32_t teams[8];
-    std::int32_t winnerSide;
-    std::int32_t points[8];
-    std::int32_t chairValueF[8];
-    std::int32_t chairWeight[8];
-    std::int32_t base;
-    std::int32_t depositUnit;
-    std::int32_t scoresBefore[8];
-    std::int32_t depositsBefore[8];
-    std::int32_t weightTimesBase[8];
-    std::int32_t weightTimesDeposit[8];
-    std::int32_t scoreChanges[8];
-    std::int32_t depositChanges[8];
-    std::int32_t fees[8];
-    std::int32_t levelsAfter[8];
-    char levelNames[8][16];
-    std::int32_t depositUnitAtSettlement;
-    std::int32_t reserved548[3];
+    ResultRecord result;  // the table base's part
     std::int32_t cardTableReserved[5];
     // The meld layer's part.
     std::int32_t fourFromOthers[4];
@@ -195,9 +167,7 @@ struct HandEndRecord {
     WinnerBlock winner;
 };
 static_assert(sizeof(HandEndRecord) == 1544);
-static_assert(offsetof(HandEndRecord, points) == 56);
-static_assert(offsetof(HandEndRecord, levelNames) == 416);
-static_assert(offsetof(HandEndRecord, depositUnitAtSettlement) == 544);
+static_assert(offsetof(HandEndRecord, cardTableReserved) == 560);
 static_assert(offsetof(HandEndRecord, fourFromOthers) == 580);
 static_assert(offsetof(HandEndRecord, winScore) == 644);
 static_assert(offsetof(HandEndRecord, losingSeat) == 676);

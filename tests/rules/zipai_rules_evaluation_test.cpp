@@ -62,7 +62,7 @@ TEST_P(EvaluateHandTable, BestScoreAndMeld)
     for (int i = 0; i < 64; ++i) ASSERT_EQ(counts.v[i], again.v[i]);
 }
 
-constexpr int kSelf = kEvalSelfDrawn;
+constexpr int kSelf = kZiPaiSelfDrawn;
 
 INSTANTIATE_TEST_SUITE_P(
     Hands, EvaluateHandTable,
