@@ -1,0 +1,110 @@
+// Internal: the process-wide table of windows, thread queues, timers and
+// descriptor watches behind message_queue.h, and the hooks between the plain
+// queue code and the Qt event loop of the main thread.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include "platform/core/message_queue.h"
+
+namespace platform::detail {
+
+class QtBridge;
+
+struct SentItem {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    LRESULT result = 0;
+    bool done = false;
+    DWORD senderThread = 0;
+};
+
+struct Timer {
+    UINT elapse;
+    DWORD start;  // the tick the current period began at
+};
+
+struct PostedMessage {
+    MSG msg;
+    std::uint64_t serial;
+};
+
+struct Queue {
+    explicit Queue(DWORD thread);
+    ~Queue();
+    Queue(const Queue&) = delete;
+    Queue& operator=(const Queue&) = delete;
+
+    DWORD threadId;
+    int wakeFd;  // eventfd: written whenever something for this thread arrives
+    std::deque<PostedMessage> posted;
+    std::uint64_t nextSerial = 1;
+    std::deque<std::shared_ptr<SentItem>> sent;
+    bool quit = false;
+    int quitCode = 0;
+    std::map<std::pair<HWND, UINT_PTR>, Timer> timers;
+    // Owned by the thread itself (no lock needed):
+    bool qtThread = false;
+    int waitDepth = 0;  // GetMessage/PeekMessage calls in progress
+    QtBridge* bridge = nullptr;
+};
+
+struct Window {
+    DWORD ownerThread;
+    std::shared_ptr<WindowProc> proc;
+    bool destroying = false;
+};
+
+struct Watch {
+    DWORD thread;
+    int fd;
+    short events;
+    std::shared_ptr<std::function<void(short)>> onReady;
+};
+
+struct State {
+    std::mutex lock;  // guards everything below and the queues' shared fields
+    std::map<DWORD, std::shared_ptr<Queue>> queues;
+    std::map<std::uintptr_t, Window> windows;
+    std::uintptr_t nextWindow = 0x10000;  // never reused
+    std::map<int, Watch> watches;
+    int nextWatch = 1;
+    UINT_PTR nextThreadTimer = 0x7F000000;
+};
+
+State& Global();
+void Wake(const Queue& queue);
+
+// The calling thread's queue, made on first use.
+std::shared_ptr<Queue> CurrentQueue();
+
+// Dispatches what is due on the calling thread without touching the Qt event
+// loop; the bridge calls it when a Qt loop (not GetMessage) runs the thread.
+int PumpQueue(Queue& queue);
+
+// Milliseconds until the thread's next timer is due, -1 for none or under the
+// manual clock (whose listener wakes the queues instead).
+int NextTimerWait(Queue& queue);
+
+// Runs the callbacks of the watches of the calling thread that poll() reports
+// within timeoutMs (also returns when the queue is woken). Plain threads only.
+void WaitPlain(Queue& queue, int timeoutMs, bool withWatches);
+
+// The Qt side, only on the thread of the Qt application object.
+bool OnQtThread();
+void AttachQtBridge(const std::shared_ptr<Queue>& queue);
+void QtWait(Queue& queue, int timeoutMs);     // processes Qt events until something happens
+void QtPoll(Queue& queue);                    // processes pending Qt events, no waiting
+void QtTimersChanged(Queue& queue);
+void QtWatchAdded(Queue& queue, int watchId, int fd, short events);
+void QtWatchChanged(Queue& queue, int watchId, short events);
+void QtWatchRemoved(Queue& queue, int watchId);
+
+}  // namespace platform::detail
