@@ -1,0 +1,285 @@
+#include "brx/frame.h"
+
+#include <cstring>
+
+#include "brx/crc32.h"
+#include "brx/message_record.h"
+
+namespace {
+
+void PutWord(BYTE* out, DWORD v)
+{
+    out[0] = BYTE(v);
+    out[1] = BYTE(v >> 8);
+    out[2] = BYTE(v >> 16);
+    out[3] = BYTE(v >> 24);
+}
+
+DWORD GetWord(const BYTE* in) { return DWORD(in[0]) | DWORD(in[1]) << 8 | DWORD(in[2]) << 16 | DWORD(in[3]) << 24; }
+
+constexpr unsigned kCrcFlagOffset = 4 + 8;
+constexpr unsigned kCrcOffset = 4 + 12;
+
+class ReplyLock {
+public:
+    explicit ReplyLock(CRITICAL_SECTION* s) : s_(s) { EnterCriticalSection(s_); }
+    ~ReplyLock() { LeaveCriticalSection(s_); }
+    ReplyLock(const ReplyLock&) = delete;
+    ReplyLock& operator=(const ReplyLock&) = delete;
+
+private:
+    CRITICAL_SECTION* s_;
+};
+
+}  // namespace
+
+void WriteFrameHeader(const FrameHeader& header, BYTE out[kFrameHeaderSize])
+{
+    const LONG* words = &header.kind;
+    for (unsigned i = 0; i < kFrameHeaderSize / 4; ++i)
+        PutWord(out + 4 * i, DWORD(words[i]));
+}
+
+FrameHeader ReadFrameHeader(const BYTE in[kFrameHeaderSize])
+{
+    FrameHeader header;
+    LONG* words = &header.kind;
+    for (unsigned i = 0; i < kFrameHeaderSize / 4; ++i)
+        words[i] = LONG(GetWord(in + 4 * i));
+    return header;
+}
+
+void AppendFrame(const FrameHeader& header, const BYTE* chunk, unsigned n, bool withCrc, ByteBuffer* out)
+{
+    const unsigned start = out->GetLength();
+    BYTE head[4 + kFrameHeaderSize + 4];
+    FrameHeader h = header;
+    h.crcFlag = 0;
+    h.crc = 0;
+    PutWord(head, kFrameOverhead + n);
+    WriteFrameHeader(h, head + 4);
+    PutWord(head + 4 + kFrameHeaderSize, n);
+    out->Append(head, sizeof head);
+    if (n)
+        out->Append(chunk, n);
+    if (withCrc) {
+        BYTE* frame = out->GetAt(start);
+        const DWORD crc = Crc32::Update(0, frame, 4 + kFrameOverhead + n);
+        PutWord(frame + kCrcFlagOffset, 1);
+        PutWord(frame + kCrcOffset, crc);
+    }
+}
+
+bool ValidateFrame(BYTE* frame, unsigned L, unsigned maximumChunk)
+{
+    if (L < kFrameOverhead + 1 || L > kFrameOverhead + maximumChunk)
+        return false;
+    if (GetWord(frame + 4 + kFrameHeaderSize) != L - kFrameOverhead)
+        return false;
+    if (GetWord(frame + kCrcFlagOffset) == 0)
+        return true;
+    const DWORD kept = GetWord(frame + kCrcOffset);
+    PutWord(frame + kCrcFlagOffset, 0);
+    PutWord(frame + kCrcOffset, 0);
+    return Crc32::Update(0, frame, L + 4) == kept;
+}
+
+FramingState::FramingState(unsigned maximumChunk)
+    : maximumChunk_(maximumChunk == 0 || maximumChunk > 4000 ? 4000 : maximumChunk)
+{
+    InitializeCriticalSection(&replyLock_);
+}
+
+FramingState::~FramingState() { DeleteCriticalSection(&replyLock_); }
+
+bool FramingState::ComposeFrames(const ByteBuffer& chunks, bool replyExpected, bool withCrc, ByteBuffer* frames,
+                                 LONG* serial)
+{
+    const unsigned total = chunks.GetLength();
+    // Check the whole list first, so that a bad one leaves nothing behind.
+    unsigned frameBytes = 0;
+    for (unsigned at = 0; total - at > 4;) {
+        const unsigned n = GetWord(chunks.GetAt(at));
+        if (n == 0 || n > maximumChunk_ || n > total - at - 4)
+            return false;
+        frameBytes += 4 + kFrameOverhead + n;
+        at += 4 + n;
+    }
+    FrameHeader header;
+    header.kind = kFrameKindMessage;
+    header.replyExpected = replyExpected ? 1 : 0;
+    header.serial = InterlockedIncrement(&serialCounter_);
+    if (serial)
+        *serial = header.serial;
+    if (replyExpected)
+        ExpectReply(header.serial);
+    frames->Reserve(frames->GetLength() + frameBytes);
+    for (unsigned at = 0; total - at > 4;) {
+        const unsigned n = GetWord(chunks.GetAt(at));
+        header.sequence = InterlockedIncrement(&sequenceCounter_);
+        ++header.fragment;
+        header.lastFragment = total - (at + 4 + n) <= 4 ? 1 : 0;
+        AppendFrame(header, chunks.GetAt(at + 4), n, withCrc, frames);
+        at += 4 + n;
+    }
+    return true;
+}
+
+void FramingState::ExpectReply(LONG serial)
+{
+    ReplyLock lock(&replyLock_);
+    reply_.Clear();
+    expectedReply_ = serial;
+    lastReplyFragment_ = 0;
+}
+
+void FramingState::GetExpectedReply(LONG* serial, LONG* lastFragment)
+{
+    ReplyLock lock(&replyLock_);
+    if (serial)
+        *serial = expectedReply_;
+    if (lastFragment)
+        *lastFragment = lastReplyFragment_;
+}
+
+void FramingState::DropReceived() { receive_.Clear(); }
+
+FeedResult FramingState::Feed(const BYTE* data, unsigned n, const FrameOrigin& origin, FrameSink& sink)
+{
+    if (broken_)
+        return FeedResult::Dead;
+    if (n && receive_.Append(data, n) != n) {
+        broken_ = true;
+        receive_.Clear();
+        return FeedResult::Broken;
+    }
+    unsigned at = 0;
+    FeedResult result = FeedResult::Ok;
+    while (receive_.GetLength() - at >= 4) {
+        BYTE* frame = receive_.GetAt(at);
+        const unsigned L = GetWord(frame);
+        // Judged as soon as the word is here: a peer that announces a huge
+        // frame must not make us buffer it.
+        if (L < kFrameOverhead + 1 || L > kFrameOverhead + maximumChunk_) {
+            result = FeedResult::Broken;
+            break;
+        }
+        if (receive_.GetLength() - at < L + 4)
+            break;
+        Step step = TakeFrame(frame, L, origin, sink);
+        at += L + 4;
+        if (step == Step::Broken) {
+            result = FeedResult::Broken;
+            break;
+        }
+    }
+    if (result == FeedResult::Broken) {
+        // Nothing behind a broken frame can be trusted to start a frame.
+        broken_ = true;
+        receive_.Clear();
+        DropOpenMessage();
+        ExpectReply(0);
+        return result;
+    }
+    if (at == receive_.GetLength())
+        receive_.Clear();
+    else if (at)
+        receive_.Discard(at);
+    return result;
+}
+
+FramingState::Step FramingState::TakeFrame(BYTE* frame, unsigned L, const FrameOrigin& origin, FrameSink& sink)
+{
+    if (!ValidateFrame(frame, L, maximumChunk_))
+        return Step::Broken;
+    const FrameHeader header = ReadFrameHeader(frame + 4);
+    return HandleFrame(header, frame, L, origin, sink) ? Step::Taken : Step::Broken;
+}
+
+void FramingState::DropOpenMessage()
+{
+    openSerial_ = 0;
+    lastFragment_ = 0;
+    reassembly_.Clear();
+}
+
+bool FramingState::HandleFrame(const FrameHeader& header, const BYTE* frame, unsigned L, const FrameOrigin& origin,
+                               FrameSink& sink)
+{
+    if ((header.kind != kFrameKindMessage && header.kind != kFrameKindReply) || header.serial <= 0 ||
+        header.fragment <= 0)
+        return false;
+    const BYTE* chunkWord = frame + 4 + kFrameHeaderSize;
+    const unsigned n = L - kFrameOverhead;
+
+    if (header.kind == kFrameKindMessage) {
+        if (openSerial_ == 0) {
+            if (header.fragment != 1)
+                return true;
+            openSerial_ = header.serial;
+        } else if (header.serial != openSerial_ || header.fragment != lastFragment_ + 1) {
+            DropOpenMessage();
+            return true;
+        }
+        if (reassembly_.GetLength() + 4 + n > kMaxReassembledMessage)
+            return false;
+        lastFragment_ = header.fragment;
+        AppendFragment(&reassembly_, header, chunkWord, n, origin);
+        if (header.lastFragment) {
+            sink.DeliverMessage(reassembly_.GetAt(0), reassembly_.GetLength());
+            DropOpenMessage();
+        }
+        return true;
+    }
+
+    ByteBuffer complete;
+    {
+        ReplyLock lock(&replyLock_);
+        if (expectedReply_ == 0)
+            return false;
+        if (header.serial < expectedReply_)
+            return true;  // late reply to an earlier request
+        if (header.serial > expectedReply_) {
+            expectedReply_ = 0;
+            lastReplyFragment_ = 0;
+            reply_.Clear();
+            return false;
+        }
+        if (header.fragment <= lastReplyFragment_)
+            return true;  // a repeat
+        if (header.fragment != lastReplyFragment_ + 1 ||
+            reply_.GetLength() + 4 + n > kMaxReassembledMessage) {
+            expectedReply_ = 0;
+            lastReplyFragment_ = 0;
+            reply_.Clear();
+            return false;
+        }
+        lastReplyFragment_ = header.fragment;
+        AppendFragment(&reply_, header, chunkWord, n, origin);
+        if (!header.lastFragment)
+            return true;
+        // Taken whole under the lock, and the expectation ends with it: a
+        // request that sets a new one meanwhile keeps it.
+        complete.Append(reply_.GetAt(0), reply_.GetLength());
+        expectedReply_ = 0;
+        lastReplyFragment_ = 0;
+        reply_.Clear();
+    }
+    sink.DeliverReply(complete.GetAt(0), complete.GetLength());
+    return true;
+}
+
+void FramingState::AppendFragment(ByteBuffer* target, const FrameHeader& header, const BYTE* chunkWord, unsigned n,
+                                  const FrameOrigin& origin)
+{
+    if (header.fragment == 1) {
+        target->Clear();
+        BYTE context[kMessageContextSize] = {};
+        PutWord(context, origin.socket);
+        PutWord(context + 4, DWORD(header.serial));
+        PutWord(context + 8, DWORD(header.replyExpected));
+        PutWord(context + 12, origin.socketId);
+        target->Append(context, sizeof context);
+    }
+    target->Append(chunkWord, 4 + n);
+}
