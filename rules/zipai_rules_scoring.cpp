@@ -75,9 +75,9 @@ int ZiPaiClaimPriority(int seat, int source, int bits, int nextOfSource, int pre
         d = -1;
     else if (seat == previousOfSource)
         d = -3;
-    if (bits & kClaimHu) return 400 + d;
-    if (bits & (kClaimFourFromThree | kClaimFourFromPeng | kClaimFourFromOwnThree)) return 300 + d;
-    if (bits & kClaimPeng) return 200 + d;
-    if (bits & kClaimChi) return 100 + d;
+    if (bits & kZiPaiClaimHu) return 400 + d;
+    if (bits & (kZiPaiClaimFourFromThree | kZiPaiClaimFourFromPeng | kZiPaiClaimFourFromOwnThree)) return 300 + d;
+    if (bits & kZiPaiClaimPeng) return 200 + d;
+    if (bits & kZiPaiClaimChi) return 100 + d;
     return 0;
 }

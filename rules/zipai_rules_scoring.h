@@ -3,13 +3,13 @@
 #pragma once
 
 // Claim option bits of a seat on an offered card.
-constexpr int kClaimChi = 0x1;
-constexpr int kClaimPeng = 0x2;
-constexpr int kClaimMayAct = 0x4;
-constexpr int kClaimHu = 0x8;
-constexpr int kClaimFourFromPeng = 0x100;      // shown peng plus a turned-up card
-constexpr int kClaimFourFromThree = 0x200;     // three held plus the card
-constexpr int kClaimFourFromOwnThree = 0x400;  // shown own three plus the card
+constexpr int kZiPaiClaimChi = 0x1;
+constexpr int kZiPaiClaimPeng = 0x2;
+constexpr int kZiPaiClaimMayAct = 0x4;
+constexpr int kZiPaiClaimHu = 0x8;
+constexpr int kZiPaiClaimFourFromPeng = 0x100;      // shown peng plus a turned-up card
+constexpr int kZiPaiClaimFourFromThree = 0x200;     // three held plus the card
+constexpr int kZiPaiClaimFourFromOwnThree = 0x400;  // shown own three plus the card
 
 // What a meld adds to its seat's shown hu-xi and what its kind record holds.
 // Types 128, 256 and 1024 complete a shown three: the record gets the four's

@@ -5,9 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "rules/table_base_records.h"
+#include "rules/meld_state_records.h"
 
 constexpr int kZiPaiSeats = 3;
+// Index of the int at offset 724 of the meld layer's part, which is set to 1.
+constexpr int kHandEndMarkIndex = 5;
 constexpr int kRecordMeldsPerSeat = 7;
 constexpr int kRecordDiscardsPerSeat = 32;
 constexpr int kRecordHandCards = 32;
@@ -89,7 +91,7 @@ static_assert(offsetof(DealRecord, replacementCard) == 352);
 static_assert(offsetof(DealRecord, firstSweptFour) == 364);
 static_assert(offsetof(DealRecord, secondSweptFour) == 412);
 
-struct MeldListRecord {
+struct ZiPaiMeldListRecord {
     WireMeld melds[kZiPaiSeats][kRecordMeldsPerSeat];
     std::int32_t meldCount[kZiPaiSeats];
     std::int32_t discards[kZiPaiSeats][kRecordDiscardsPerSeat];  // only the first discardCount are meaningful
@@ -99,16 +101,16 @@ struct MeldListRecord {
     std::int32_t claimOptions[kZiPaiSeats];
     std::int32_t reserved1016[8];
 };
-static_assert(sizeof(MeldListRecord) == 1048);
-static_assert(offsetof(MeldListRecord, meldCount) == 588);
-static_assert(offsetof(MeldListRecord, discards) == 600);
-static_assert(offsetof(MeldListRecord, discardCount) == 984);
-static_assert(offsetof(MeldListRecord, offerSeat) == 996);
-static_assert(offsetof(MeldListRecord, claimOptions) == 1004);
+static_assert(sizeof(ZiPaiMeldListRecord) == 1048);
+static_assert(offsetof(ZiPaiMeldListRecord, meldCount) == 588);
+static_assert(offsetof(ZiPaiMeldListRecord, discards) == 600);
+static_assert(offsetof(ZiPaiMeldListRecord, discardCount) == 984);
+static_assert(offsetof(ZiPaiMeldListRecord, offerSeat) == 996);
+static_assert(offsetof(ZiPaiMeldListRecord, claimOptions) == 1004);
 
 struct TableStateRecord {
     StartInfo start;
-    MeldListRecord melds;
+    ZiPaiMeldListRecord melds;
     std::int32_t handCount[kZiPaiSeats];
     std::int32_t hand[kRecordHandCards];
     std::int32_t shownBankerCard;
@@ -138,25 +140,7 @@ static_assert(sizeof(WinnerBlock) == 196);
 static_assert(offsetof(WinnerBlock, bonusCount) == 172);
 
 struct HandEndRecord {
-    ResultRecord result;  // the table base's part
-    std::int32_t cardTableReserved[5];
-    // The meld layer's part.
-    std::int32_t fourFromOthers[4];
-    std::int32_t ownFours[4];
-    std::int32_t fifthListMelds[4];
-    std::int32_t laidAsideCards[4];
-    std::int32_t winScore[4];
-    std::int32_t hasWinScore[4];
-    std::int32_t losingSeat;
-    std::int32_t firstWinner;
-    std::int32_t winningCard;
-    std::int32_t bankerRepeat;
-    std::int32_t nextBanker;
-    std::int32_t liabilityUser;
-    std::int32_t winnerCount;
-    std::int32_t reserved704[5];
-    std::int32_t one724;
-    std::int32_t reserved728[26];
+    MeldResultRecord meld;  // the table base's, card table's and meld layer's parts
     // The Zi Pai part.
     std::int32_t handCards[kZiPaiSeats];
     std::int32_t hands[kZiPaiSeats][kRecordHandCards];
@@ -167,13 +151,6 @@ struct HandEndRecord {
     WinnerBlock winner;
 };
 static_assert(sizeof(HandEndRecord) == 1544);
-static_assert(offsetof(HandEndRecord, cardTableReserved) == 560);
-static_assert(offsetof(HandEndRecord, fourFromOthers) == 580);
-static_assert(offsetof(HandEndRecord, winScore) == 644);
-static_assert(offsetof(HandEndRecord, losingSeat) == 676);
-static_assert(offsetof(HandEndRecord, nextBanker) == 692);
-static_assert(offsetof(HandEndRecord, winnerCount) == 700);
-static_assert(offsetof(HandEndRecord, one724) == 724);
 static_assert(offsetof(HandEndRecord, handCards) == 832);
 static_assert(offsetof(HandEndRecord, hands) == 844);
 static_assert(offsetof(HandEndRecord, wall) == 1228);

@@ -101,18 +101,18 @@ TEST(ZiPaiClaimPriority, ClassesAndDistances)
     struct Row {
         int seat, bits, priority;
     } rows[] = {
-        {0, kClaimHu, 400},      {2, kClaimHu, 399},  {1, kClaimHu, 397},
-        {2, kClaimFourFromThree, 299}, {1, kClaimFourFromPeng, 297}, {1, kClaimFourFromOwnThree, 297},
-        {2, kClaimPeng, 199},    {1, kClaimPeng, 197},
-        {2, kClaimChi, 99},      {0, kClaimChi, 100},
-        {1, kClaimHu | kClaimPeng | kClaimChi, 397},
-        {0, 0, 0},               {2, kClaimMayAct, 0},
+        {0, kZiPaiClaimHu, 400},      {2, kZiPaiClaimHu, 399},  {1, kZiPaiClaimHu, 397},
+        {2, kZiPaiClaimFourFromThree, 299}, {1, kZiPaiClaimFourFromPeng, 297}, {1, kZiPaiClaimFourFromOwnThree, 297},
+        {2, kZiPaiClaimPeng, 199},    {1, kZiPaiClaimPeng, 197},
+        {2, kZiPaiClaimChi, 99},      {0, kZiPaiClaimChi, 100},
+        {1, kZiPaiClaimHu | kZiPaiClaimPeng | kZiPaiClaimChi, 397},
+        {0, 0, 0},               {2, kZiPaiClaimMayAct, 0},
     };
     for (const Row& r : rows) EXPECT_EQ(ZiPaiClaimPriority(r.seat, 0, r.bits, 2, 1), r.priority) << r.seat << " " << r.bits;
     // Another seat that is neither next nor previous (four chairs).
-    EXPECT_EQ(ZiPaiClaimPriority(3, 0, kClaimPeng, 2, 1), 198);
+    EXPECT_EQ(ZiPaiClaimPriority(3, 0, kZiPaiClaimPeng, 2, 1), 198);
     // Hu outranks any four whatever the distance.
-    EXPECT_GT(ZiPaiClaimPriority(1, 0, kClaimHu, 2, 1), ZiPaiClaimPriority(0, 0, kClaimFourFromThree, 2, 1));
+    EXPECT_GT(ZiPaiClaimPriority(1, 0, kZiPaiClaimHu, 2, 1), ZiPaiClaimPriority(0, 0, kZiPaiClaimFourFromThree, 2, 1));
 }
 
 }  // namespace
