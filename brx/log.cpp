@@ -104,8 +104,9 @@ int GetProgramFolder(char* out)
     if (!out)
         return 0;
     char module[MAX_PATH] = {};
-    if (GetModuleFileName(nullptr, module, sizeof module) == 0)
-        module[0] = '\0';
+    DWORD length = GetModuleFileName(nullptr, module, sizeof module);
+    if (length == 0 || length >= sizeof module)
+        module[0] = '\0';  // a cut name would name the wrong folder
     GetPathParts(module, kPathDrive | kPathDirectory, out);
     return 1;
 }
