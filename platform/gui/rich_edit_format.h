@@ -2,9 +2,8 @@
 // (the ANSI CHARFORMAT: 60 bytes). No Qt here, so that markup code can fill
 // them without a control.
 #pragma once
-#include "platform/base/win_types.h"
+#include "platform/gui/gdi_types.h"
 
-constexpr int LF_FACESIZE = 32;
 
 struct CHARFORMAT {
     UINT cbSize;
@@ -15,7 +14,7 @@ struct CHARFORMAT {
     COLORREF crTextColor;
     BYTE bCharSet;
     BYTE bPitchAndFamily;
-    char szFaceName[LF_FACESIZE];
+    char szFaceName[32];
 };
 static_assert(sizeof(CHARFORMAT) == 60);
 using CHARFORMATA = CHARFORMAT;
@@ -39,5 +38,3 @@ constexpr DWORD CFE_STRIKEOUT = 0x00000008;
 constexpr DWORD CFE_PROTECTED = 0x00000010;
 constexpr DWORD CFE_LINK = 0x00000020;
 constexpr DWORD CFE_AUTOCOLOR = 0x40000000;
-
-constexpr BYTE GB2312_CHARSET = 134;
