@@ -2,6 +2,7 @@
 // shuffle and deal into per-seat count vectors, which seat holds which card
 // in what state, banker bidding, turn time-out and the card-table state.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "rules/card_table_records.h"
@@ -139,9 +140,12 @@ public:
     int m_seatValuesB[kMaxChairs] = {};
     DWORD m_removeTick = 0;
     int m_reportC = 0;
+    // Where LoadTestDeck looks; empty means "test.ini" in the program's folder.
+    std::string m_testIniPath;
 
 protected:
     // The count slot of a card's kind for a seat, or null when either is out of range.
     int* CountSlot(int seat, int kind);
     CardRecord* RecordOf(int id);
+    std::string TestIniPath() const;
 };

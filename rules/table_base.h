@@ -40,6 +40,8 @@ public:
     int LookerCount(int chair) const;
     // Keeps a result for ApplyStoredResults with the host's pass-through value.
     void StoreResult(const ResultRecord& record, int hostA);
+    // Users removed without the delete flag: the table no longer owns them.
+    std::vector<std::unique_ptr<TableUser>> TakeReleasedUsers();
 
     // Chairs, users, hand lifecycle (slots 1..18).
     virtual void Init();
@@ -250,4 +252,5 @@ protected:
 private:
     std::unordered_map<DWORD, std::unique_ptr<TableUser>> m_users;
     std::unordered_map<DWORD, TableUser*> m_lookers[kMaxChairs];
+    std::vector<std::unique_ptr<TableUser>> m_releasedUsers;
 };
