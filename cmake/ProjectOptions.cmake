@@ -23,7 +23,8 @@ endif()
 # sub-folders) becomes one static library; an empty folder an interface one.
 function(project_folder_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;EXCLUDE;LINK" ${ARGN})
-  if(NOT ARG_SOURCES)
+  # An explicit SOURCES list, even an empty one, replaces the folder's glob.
+  if(NOT ARG_SOURCES AND NOT "SOURCES" IN_LIST ARG_KEYWORDS_MISSING_VALUES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
   foreach(ex IN LISTS ARG_EXCLUDE)
