@@ -28,7 +28,8 @@ std::array<int, 21> Counts(const std::vector<int>& cards)
 {
     std::array<int, 21> c{};
     for (int id : cards)
-        ++c[static_cast<std::size_t>(CardKindIndex(id, 0))];
+        if (id >= 0)
+            ++c[static_cast<std::size_t>(CardKindIndex(id, 0))];
     return c;
 }
 
