@@ -481,6 +481,28 @@ TEST_F(Table, DryRunKeepsTheUsersAsTheyWere)
     EXPECT_EQ(t.ChairUser(0)->score, 100);
 }
 
+TEST_F(Table, StoredResultsAreAppliedFromTheHostsBlock)
+{
+    TableBase t(1, -1, 1, 3, 0, 0, 3);
+    SeatThree(t, 100, 1000);
+    EXPECT_EQ(t.ApplyStoredResults(nullptr, nullptr), 0);  // nothing stored
+    t.StoreResult(ResultRecord{}, 0);
+    ResultBlock block{};
+    block.header.chairCount = 2;  // another table's block: no change
+    block.entries[0].scoreBefore = 100;
+    block.entries[0].scoreChange = 900;
+    block.entries[0].levelAfter = 4;
+    EXPECT_EQ(t.ApplyStoredResults(&block, nullptr), 1);
+    EXPECT_EQ(t.ChairUser(0)->score, 100);
+    block.header.chairCount = 3;
+    for (int chair = 1; chair < 3; ++chair)
+        block.entries[chair].scoreBefore = 100;
+    EXPECT_EQ(t.ApplyStoredResults(&block, nullptr), 1);
+    EXPECT_EQ(t.ChairUser(0)->score, 1000);
+    EXPECT_EQ(t.ChairUser(0)->level, 4);
+    EXPECT_EQ(t.ChairUser(1)->score, 100);
+}
+
 TEST_F(Table, RecordsStayWithinTheGivenSize)
 {
     TableBase t(3, 5, 1, 3, 0x10, 0, 3);
