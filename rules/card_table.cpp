@@ -433,10 +433,9 @@ int CardTable::AddToCounts(int seat, int id)
 
 int CardTable::DecreaseCount(int seat, int index)
 {
-    const int id = CardAt(index);
-    if (id == kNoCard && index < 0)
+    if (index < 0 || index >= static_cast<int>(m_deck.size()))
         return 0;
-    int* slot = CountSlot(seat & 0xFFFFFF, KindOf(id));
+    int* slot = CountSlot(seat & 0xFFFFFF, KindOf(CardAt(index)));
     if (!slot || *slot <= 0)
         return 0;
     --*slot;
