@@ -1,0 +1,509 @@
+// The meld table on the general card set (three suits of 36, honours; ids
+// 0..135): executions, draws, claim windows on the manual clock, hu
+// settlement, wall and deal patterns, bankers, scoring extras and records.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <initializer_list>
+#include <memory>
+#include <numeric>
+#include <vector>
+
+#include "platform/base/clock.h"
+#include "rules/hand_evaluation.h"
+#include "rules/meld_table.h"
+
+namespace {
+
+constexpr int kDeck = 136;
+
+// Card id of the n-th copy (0..3) of a kind of the general set.
+int CardOf(int kind, int copy = 0)
+{
+    if (kind >= 31)
+        return 108 + (kind - 31) + 7 * copy;
+    return (kind / 10) * 36 + (kind % 10 - 1) + 9 * copy;
+}
+
+std::unique_ptr<MeldTable> MakeTable(int chairs = 3, DWORD options = 0, int deck = kDeck, int scoreOptions = 0,
+                                     int scoreOptions2 = 0)
+{
+    return std::make_unique<MeldTable>(1, 0, 1, chairs, options, 0, 3, deck, 4, 32, 0, 64, 10, 64, nullptr, 30,
+                                       0, 2, 400, 0, 100, 30, 100, scoreOptions, scoreOptions2,
+                                       DefaultCardCallbacks());
+}
+
+class MeldTableTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::UseManualClock(100000);
+        Build(3, 0);
+    }
+    void TearDown() override { platform::UseSystemClock(); }
+
+    void Build(int chairs, DWORD options, int deck = kDeck, int scoreOptions = 0)
+    {
+        t = MakeTable(chairs, options, deck, scoreOptions);
+        std::vector<int> ids(static_cast<std::size_t>(deck));
+        std::iota(ids.begin(), ids.end(), 0);
+        t->BuildDeck(ids.data(), deck);
+    }
+    void Give(int seat, std::initializer_list<int> cards)
+    {
+        for (int id : cards) {
+            t->SetCardState(id, kCardInHand);
+            t->SetHolder(id, seat);
+            t->AddToCounts(seat, id);
+        }
+    }
+    int Count(int seat, int kind) const { return t->m_seatCounts[seat][kind]; }
+    void Discard(int seat, int card)
+    {
+        int list[64];
+        FillWithMinusOne(list, 64);
+        list[0] = card;
+        t->RemoveCards(seat, list);
+        t->SetStatusBit100();
+    }
+    static ClaimRecord Claim(int claimant, int source, int card, int a = -1, int b = -1, int c = -1, int kind = 0)
+    {
+        ClaimRecord r{};
+        r.claimant = claimant;
+        r.source = source;
+        r.card = card;
+        r.listed[0] = a;
+        r.listed[1] = b;
+        r.listed[2] = c;
+        r.fourKind = kind;
+        return r;
+    }
+    // A hand waiting on kind 5 (4-6 closed) around complete melds.
+    void GiveWaitingHand(int seat, int copy)
+    {
+        Give(seat, {CardOf(4, copy), CardOf(6, copy), CardOf(11, copy), CardOf(12, copy), CardOf(13, copy),
+                    CardOf(25, copy), CardOf(25, copy + 1 > 3 ? 0 : copy + 1)});
+    }
+
+    std::unique_ptr<MeldTable> t;
+};
+
+}  // namespace
+
+TEST_F(MeldTableTest, DiscardAsksTheNextChairForChiAndEveryChairForTheRest)
+{
+    // Every hand keeps a lone 9, so that no seat could win on the 5.
+    Give(0, {CardOf(5, 0), CardOf(5, 1), CardOf(5, 2), CardOf(9, 0)});
+    Give(1, {CardOf(3, 0), CardOf(4, 0), CardOf(5, 3), CardOf(9, 1)});
+    Give(2, {CardOf(3, 1), CardOf(4, 1), CardOf(9, 2)});
+    t->SetTurnChair(0);
+    Discard(0, CardOf(5, 0));
+    EXPECT_EQ(t->m_claimOptions[0], kClaimPeng);  // the discarder itself is asked too
+    EXPECT_EQ(t->m_claimOptions[1], 0);            // 3-4 held, but chair 1 is not next
+    EXPECT_EQ(t->m_claimOptions[2], kClaimChi);    // NextChair(0) is 2
+    EXPECT_EQ(t->m_discardList[0], std::vector<int>{CardOf(5, 0)});
+    EXPECT_EQ(t->CardState(CardOf(5, 0)), kCardRemoved);
+    EXPECT_TRUE(t->m_status & kStatusClaimWait);
+    EXPECT_EQ(t->m_claimFlags[2], kClaimFlagOnlyActor);
+}
+
+TEST_F(MeldTableTest, PengWithAnEmptyListedPlaceTakesOnlyTheOneCard)
+{
+    Give(1, {CardOf(7, 0), CardOf(7, 1)});
+    Give(0, {CardOf(7, 2)});
+    Discard(0, CardOf(7, 2));
+    const ClaimRecord claim = Claim(1, 0, CardOf(7, 2), CardOf(7, 0), -1);
+    t->ExecutePeng(&claim);
+    ASSERT_EQ(t->m_meldLists[kListPeng][1].size(), 1u);
+    const MeldRecord& meld = t->m_meldLists[kListPeng][1][0];
+    EXPECT_EQ(meld.cards[0], CardOf(7, 0));
+    EXPECT_EQ(meld.cards[1], -1);
+    EXPECT_EQ(meld.cards[2], CardOf(7, 2));
+    EXPECT_EQ(meld.fromSeat, 0);
+    EXPECT_EQ(Count(1, 7), 1);
+    EXPECT_TRUE(t->m_discardList[0].empty());
+    EXPECT_EQ(t->CardState(CardOf(7, 2)), kCardPengClaimed);
+    EXPECT_EQ(t->GetTurnChair(), 1);
+    EXPECT_EQ(t->m_status & (kStatusOwnTurn | kStatusAfterPeng | kStatusClaimWait), kStatusOwnTurn | kStatusAfterPeng);
+    EXPECT_EQ(t->m_pengFed[0][1], 1);
+}
+
+TEST_F(MeldTableTest, FourAddedToAShownThreeKeepsTheThreeAndChangesItsStates)
+{
+    Give(1, {CardOf(7, 0), CardOf(7, 1), CardOf(7, 3)});
+    Give(0, {CardOf(7, 2)});
+    Discard(0, CardOf(7, 2));
+    const ClaimRecord peng = Claim(1, 0, CardOf(7, 2), CardOf(7, 0), CardOf(7, 1));
+    t->ExecutePeng(&peng);
+    const ClaimRecord four = Claim(1, 1, CardOf(7, 3), CardOf(7, 0), CardOf(7, 1), CardOf(7, 2), 2);
+    EXPECT_EQ(t->ValidateFourFromShown(&four), 1);
+    t->ExecuteFourFromShown(&four);
+    EXPECT_EQ(t->m_meldLists[kListPeng][1].size(), 1u);
+    EXPECT_EQ(t->m_meldLists[kListAddedFour][1].size(), 1u);
+    EXPECT_EQ(t->CardState(CardOf(7, 0)), kCardFourOwn);
+    EXPECT_EQ(t->CardState(CardOf(7, 2)), kCardFourClaimed);
+    EXPECT_EQ(t->CardState(CardOf(7, 3)), kCardFourOwn);
+    EXPECT_EQ(Count(1, 7), 0);
+    EXPECT_EQ(t->m_status & kStatusAfterFour, kStatusAfterFour);
+}
+
+TEST_F(MeldTableTest, FourChainCountsFoursAndBonusCardsUntilTheNextDraw)
+{
+    Build(3, 0, 152);  // with the bonus cards 136..151
+    Give(1, {CardOf(9, 0), CardOf(9, 1), CardOf(9, 2), CardOf(9, 3), 140});
+    t->SetTurnChair(1);
+    t->MarkPlaying();
+    const ClaimRecord four = Claim(1, 1, CardOf(9, 3), CardOf(9, 0), CardOf(9, 1), CardOf(9, 2));
+    EXPECT_EQ(t->ValidateConcealedFour(&four), 1);
+    t->ExecuteConcealedFour(&four);
+    ClaimRecord bonus{};
+    bonus.claimant = 1;
+    bonus.source = 140;
+    EXPECT_EQ(t->ValidateBonusCard(&bonus), 1);
+    t->LayAsideBonusCard(&bonus);
+    EXPECT_EQ(t->m_fourChain, 2);
+    EXPECT_EQ(t->m_bonusList[1], std::vector<int>{140});
+    EXPECT_EQ(t->CardState(140), kCardBonusAside);
+    EXPECT_EQ(t->DrawCard(1), 0);
+    EXPECT_EQ(t->m_fourChain, 0);
+}
+
+TEST_F(MeldTableTest, DrawsFromTheFrontAndTheTail)
+{
+    t->m_wallStart = 14;
+    t->m_frontPos = 20;
+    EXPECT_EQ(t->DrawCard(2), 20);
+    EXPECT_EQ(t->HolderOf(20), 2);
+    EXPECT_EQ(t->m_frontPos, 21);
+    EXPECT_EQ(t->m_drawCount[2], 1);
+    // A front card no longer in the wall is stepped over once.
+    t->SetCardState(21, kCardRemoved);
+    EXPECT_EQ(t->DrawCard(2), 22);
+    // The tail: stacks of two from the wall start, upper card first.
+    EXPECT_EQ(t->DrawFromTail(0), 12);
+    EXPECT_EQ(t->DrawFromTail(0), 13);
+    EXPECT_EQ(t->m_tailTaken, 2);
+    // A tail place whose card lies elsewhere does not hand over its neighbour
+    // when that one is gone too.
+    Give(1, {10, 11});
+    EXPECT_EQ(t->DrawFromTail(0), -1);
+    EXPECT_EQ(t->HolderOf(11), 1);
+    EXPECT_EQ(Count(1, CardKindIndex(11, 0)), 1);
+}
+
+TEST_F(MeldTableTest, DrawOnAnExhaustedWallTouchesNothing)
+{
+    t->m_frontTaken = kDeck - 3;
+    t->m_tailTaken = 3;
+    EXPECT_EQ(t->DrawCard(0), -1);
+    EXPECT_EQ(t->DrawFromTail(0), -1);
+    EXPECT_EQ(t->CardState(0), kCardInWall);
+    EXPECT_EQ(t->m_drawCount[0], 0);
+}
+
+TEST_F(MeldTableTest, TimeLimitsAtTheirEdges)
+{
+    t->SetTurnChair(0);
+    DWORD elapsed = 0;
+    platform::AdvanceManualClock(32000);
+    EXPECT_EQ(t->IsActionTimedOut(0, &elapsed), 0);
+    EXPECT_EQ(elapsed, 32000u);
+    EXPECT_EQ(t->IsTurnTimedOut(), 0);
+    platform::AdvanceManualClock(1);
+    EXPECT_EQ(t->IsActionTimedOut(0, &elapsed), 1);
+    EXPECT_EQ(t->IsTurnTimedOut(), 1);
+    EXPECT_EQ(t->Negate(5), -8);
+}
+
+TEST_F(MeldTableTest, PengWaitsForAHuOptionUntilTheWindowCloses)
+{
+    Give(1, {CardOf(5, 1), CardOf(5, 2)});
+    GiveWaitingHand(2, 0);
+    Give(0, {CardOf(5, 0)});
+    Discard(0, CardOf(5, 0));
+    ASSERT_TRUE(t->m_claimOptions[2] & kClaimHu);
+    const ClaimRecord peng = Claim(1, 0, CardOf(5, 0), CardOf(5, 1), CardOf(5, 2));
+    EXPECT_EQ(t->ValidatePeng(&peng), 1);
+    platform::AdvanceManualClock(28999);
+    EXPECT_EQ(t->MustWaitPeng(&peng), 1);
+    EXPECT_EQ(t->MustWaitAction(&peng), 1);
+    platform::AdvanceManualClock(1);
+    EXPECT_EQ(t->MustWaitPeng(&peng), 0);
+    EXPECT_EQ(t->MustWaitAction(&peng), 0);
+}
+
+TEST_F(MeldTableTest, DrawWaitsForOtherSeatsOptionsUntilHalfASecondLater)
+{
+    Give(0, {CardOf(1, 0)});
+    Discard(0, CardOf(1, 0));  // nobody can claim a 1
+    t->m_claimOptions[0] = kClaimPeng;
+    EXPECT_EQ(t->CanDraw(2), 1) << "PreviousChair(2) is 0, the discarder: its own options do not block";
+    t->m_claimOptions[1] = kClaimPeng;
+    EXPECT_EQ(t->CanDraw(2), 0);
+    platform::AdvanceManualClock(29499);
+    EXPECT_EQ(t->CanDraw(2), 0);
+    platform::AdvanceManualClock(1);
+    EXPECT_EQ(t->CanDraw(2), 1);
+    t->SetStatusBits(kStatusStopped);
+    EXPECT_EQ(t->CanDraw(2), 0);
+}
+
+TEST_F(MeldTableTest, ClaimValidationsRefuseWrongSeatsAndPhases)
+{
+    Give(1, {CardOf(3, 0), CardOf(4, 0)});
+    Give(2, {CardOf(3, 1), CardOf(4, 1)});
+    Give(0, {CardOf(5, 0)});
+    Discard(0, CardOf(5, 0));
+    t->SetTurnChair(1);
+    const ClaimRecord byOne = Claim(1, 0, CardOf(5, 0), CardOf(3, 0), CardOf(4, 0));
+    EXPECT_EQ(t->ValidateChiSimple(&byOne), 0) << "chair 1 is not NextChair(0)";
+    t->SetTurnChair(2);
+    const ClaimRecord byTwo = Claim(2, 0, CardOf(5, 0), CardOf(3, 1), CardOf(4, 1));
+    EXPECT_EQ(t->ValidateChiSimple(&byTwo), 1);
+    const ClaimRecord notHeld = Claim(2, 0, CardOf(5, 0), CardOf(3, 0), CardOf(4, 1));
+    EXPECT_EQ(t->ValidateChiSimple(&notHeld), 0);
+    t->SetStatusBits(kStatusStopped);
+    EXPECT_EQ(t->ValidateChiSimple(&byTwo), 0);
+    t->ClearStatusBits(kStatusStopped);
+    const ClaimRecord otherKind = Claim(2, 0, CardOf(5, 0), -1, -1, -1, 7);
+    EXPECT_EQ(t->ValidateFour(&otherKind), 1);
+    // Which = 5 answers only for the discard four (bit 1 is tested first).
+    Give(1, {CardOf(9, 0), CardOf(9, 1), CardOf(9, 2), CardOf(9, 3)});
+    EXPECT_EQ(t->FourMoveOption(1, CardOf(5, 1), 5), 0);
+    EXPECT_EQ(t->FourMoveOption(1, CardOf(5, 1), 4), 2);
+}
+
+TEST_F(MeldTableTest, SelfDrawnWinRightAfterAPengIsRefused)
+{
+    GiveWaitingHand(1, 0);
+    Give(1, {CardOf(5, 1)});
+    t->SetTurnChair(1);
+    t->MarkPlaying();
+    EXPECT_EQ(t->CanWinSelfDrawn(1, 1, CardOf(5, 1)), 1);
+    t->EnterPengPhase(1);
+    EXPECT_EQ(t->CanWinSelfDrawn(1, 1, CardOf(5, 1)), 0);
+}
+
+namespace {
+
+// A layer that keeps results: every accepted reading scores the same.
+class ScoringMeldTable : public MeldTable {
+public:
+    using MeldTable::MeldTable;
+    int ScoreWin(int, int, WinResult*, int) override { return 5; }
+};
+
+}  // namespace
+
+TEST_F(MeldTableTest, DiscardWinGoesToTheNearestSeatUnlessSeveralMayWin)
+{
+    for (DWORD options : {DWORD{0}, kOptionSeveralWinners}) {
+        t = std::make_unique<ScoringMeldTable>(1, 0, 1, 3, options, 0, 3, kDeck, 4, 32, 0, 64, 10, 64, nullptr, 30,
+                                               0, 2, 400, 0, 100, 30, 100, 0, 0, DefaultCardCallbacks());
+        std::vector<int> ids(kDeck);
+        std::iota(ids.begin(), ids.end(), 0);
+        t->BuildDeck(ids.data(), kDeck);
+        GiveWaitingHand(0, 0);
+        GiveWaitingHand(2, 2);
+        Give(1, {CardOf(5, 0)});
+        Discard(1, CardOf(5, 0));
+        ClaimRecord hu = Claim(2, 1, CardOf(5, 0), kSituationDiscard);
+        EXPECT_EQ(t->ValidateHuClaim(&hu), 1);
+        const int winners = t->SettleHuClaim(&hu);
+        if (options == 0) {
+            EXPECT_EQ(winners, 1);
+            EXPECT_GT(t->m_winScore[0], 0) << "NextChair(1) is 0";
+            EXPECT_EQ(t->m_winScore[2], 0);
+        } else {
+            EXPECT_EQ(winners, 2);
+            EXPECT_EQ(t->m_huFirstWinner, 0);
+            EXPECT_EQ(t->WinSituation() & 0x10000000, 0x10000000);
+        }
+        EXPECT_EQ(t->m_huLoser, 1);
+        EXPECT_EQ(t->m_huCard, CardOf(5, 0));
+        EXPECT_EQ(t->m_claimOptions[0], 0);
+        EXPECT_EQ(t->WinSituation() & 0x1000000, 0x1000000);
+    }
+}
+
+TEST_F(MeldTableTest, EvaluateWinKeepsTheEarlierTesterOnATieAndOnlyFlagsOnFailure)
+{
+    t = std::make_unique<ScoringMeldTable>(1, 0, 1, 3, 0, 0, 3, kDeck, 4, 32, 0, 64, 10, 64, nullptr, 30, 0, 2,
+                                           400, 0, 100, 30, 100, 0, 0, DefaultCardCallbacks());
+    std::vector<int> ids(kDeck);
+    std::iota(ids.begin(), ids.end(), 0);
+    t->BuildDeck(ids.data(), kDeck);
+    // A winning 3 completes 1-2-3 (edge wait) beside the pair 3-3, or pairs
+    // with a 3 (single wait) beside 1-2-3: both score alike, the earlier tester stays.
+    Give(0, {CardOf(1), CardOf(2), CardOf(3, 1), CardOf(3, 2), CardOf(11), CardOf(12), CardOf(13)});
+    WinResult r{};
+    EXPECT_EQ(t->EvaluateWin(0, CardOf(3, 0), &r, kSituationDiscard), 5);
+    EXPECT_EQ(r.waitFlags, kWaitSingle);
+    EXPECT_EQ(r.handFlags & 0x7, kWinOnDiscard);
+    WinResult none{};
+    none.flagsC = 7;
+    EXPECT_EQ(t->EvaluateWin(0, CardOf(9, 0), &none, kSituationDiscard | kSituationRobbedFour), 0);
+    EXPECT_EQ(none.handFlags, kWinOnDiscard | kWinRobbedFour);
+    EXPECT_EQ(none.meldCount, 0);
+    EXPECT_EQ(none.flagsC, 7);
+    // This layer's own scoring keeps nothing.
+    auto plain = MakeTable();
+    EXPECT_EQ(plain->ScoreWin(0, 0, &r, 0), 0);
+}
+
+TEST_F(MeldTableTest, DrawnHandWithoutWinnerReadsNoSeatMinusOne)
+{
+    t->m_winScore[0] = 0;
+    EXPECT_EQ(t->WinSituation(), 0);
+    MeldResultRecord record{};
+    t->m_banker = 1;
+    t->m_outcome = 0;
+    t->FillResult(&record.card.table, 0, 0);
+    EXPECT_EQ(record.huLoser, -1);
+    EXPECT_EQ(record.huFirstWinner, -1);
+    EXPECT_EQ(record.huCard, -1);
+    EXPECT_EQ(record.huWinnerCount, 0);
+    EXPECT_EQ(record.nextBanker, 0);
+    t->m_outcome = 0x2;
+    EXPECT_EQ(t->ChooseNextBanker(&record.card.table, 0), 0) << "NextChair(1) with three chairs";
+    EXPECT_EQ(t->IsWinnerSide(&record.card.table, 0, 0), 0);
+}
+
+TEST_F(MeldTableTest, BankerRepeatsWhileTheBankerWins)
+{
+    MeldResultRecord record{};
+    t->m_banker = 2;
+    t->m_winScore[2] = 3;
+    record.huWinnerCount = 1;
+    record.nextBanker = t->ChooseNextBanker(&record.card.table, 0);
+    EXPECT_EQ(record.nextBanker, 2);
+    EXPECT_EQ(t->NextBanker(&record.card.table, 0), 2);
+    EXPECT_EQ(t->m_bankerRepeat, 2);
+    t->m_winScore[2] = 0;
+    record.nextBanker = t->ChooseNextBanker(&record.card.table, 0);
+    EXPECT_EQ(record.nextBanker, 1);
+    t->NextBanker(&record.card.table, 0);
+    EXPECT_EQ(t->m_bankerRepeat, 1);
+}
+
+TEST(MeldTableWall, DiceBreakTheWallAndDealThirteenCardHands)
+{
+    auto t = MakeTable(3, kOptionWildcards, 108);
+    std::vector<int> ids(108);
+    std::iota(ids.begin(), ids.end(), 0);
+    t->BuildDeck(ids.data(), 108);
+    t->m_banker = 1;
+    t->m_dice[0] = 3;
+    t->m_dice[1] = 4;
+    EXPECT_EQ(t->WallStart(), 14);
+    t->m_wallStart = 14;
+    EXPECT_EQ(t->IndicatorIndex(), 0);
+    t->m_indicatorIndex = 0;
+    EXPECT_EQ(t->IndicatorCard(), 0);
+
+    auto four = MakeTable(4, 0, kDeck);
+    std::vector<int> all(kDeck);
+    std::iota(all.begin(), all.end(), 0);
+    four->BuildDeck(all.data(), kDeck);
+    four->m_wallStart = 0;
+    four->m_firstReceiver = 0;
+    EXPECT_EQ(four->Deal(), 1);
+    for (int p : {0, 3, 48, 49})
+        EXPECT_EQ(four->HolderOf(p), 0) << p;
+    for (int p : {4, 7})
+        EXPECT_EQ(four->HolderOf(p), 3) << p;
+    EXPECT_EQ(four->HolderOf(50), 3);
+    EXPECT_EQ(four->HolderOf(51), 2);
+    EXPECT_EQ(four->HolderOf(52), 1);
+    EXPECT_EQ(four->HolderOf(53), -1);
+    EXPECT_EQ(four->SeatCardCount(0), 14);
+    EXPECT_EQ(four->SeatCardCount(1), 13);
+    four->AfterDeal();
+    EXPECT_EQ(four->m_frontTaken, 53);
+    EXPECT_EQ(four->m_frontPos, 53);
+}
+
+TEST(MeldTableWall, WildcardAfterWrapsWithinItsBlock)
+{
+    auto t = MakeTable();
+    const int cases[][2] = {{8, 9}, {35, 0}, {71, 36}, {107, 72}, {111, 108}, {132, 108}, {135, 112}, {120, 121}};
+    for (const auto& c : cases)
+        EXPECT_EQ(t->WildcardAfter(c[0]), c[1]) << c[0];
+}
+
+TEST_F(MeldTableTest, PayForAllMovesTheLossesToTheFeeder)
+{
+    t->m_huFirstWinner = 0;
+    t->m_huWinnerCount = 1;
+    t->m_pengFed[2][0] = 2;
+    t->m_chiFed[2][0] = 1;
+    MeldResultRecord record{};
+    int changes[kMaxChairs] = {6, -3, -3};
+    EXPECT_EQ(t->ApplyPayForAll(&record.card.table, 0, 0, changes), 2);
+    EXPECT_EQ(changes[0], 6);
+    EXPECT_EQ(changes[1], 0);
+    EXPECT_EQ(changes[2], -6);
+    t->m_chiFed[2][0] = 0;
+    int unchanged[kMaxChairs] = {6, -3, -3};
+    EXPECT_EQ(t->ApplyPayForAll(&record.card.table, 0, 0, unchanged), -1);
+    EXPECT_EQ(unchanged[1], -3);
+}
+
+TEST_F(MeldTableTest, ScoringExtrasMarkTheResultWhileScoreWinReturnsZero)
+{
+    Build(3, 0, kDeck, 0x800 | 0x1000 | 0x10000000);
+    t->m_banker = 0;
+    WinResult r{};
+    AppendMeldKinds(r, kWinMeldThree, 5, 5, 5, 0);
+    AppendMeldKinds(r, kWinMeldPair, 7, 7, 0, 0);
+    EXPECT_EQ(t->ScoreWin(0, CardOf(5), &r, kSituationSelfDrawn), 0);
+    EXPECT_EQ(r.handFlags, 0x800 | 0x1000 | 0x10000000);
+    // A seat with a chi never scores all threes.
+    const int chi[3] = {CardOf(1), CardOf(2), CardOf(3)};
+    t->m_meldLists[kListChi][0].push_back(MeldRecord{{chi[0], chi[1], chi[2], -1}, 1, 0, 0});
+    WinResult again = r;
+    again.handFlags = 0;
+    EXPECT_EQ(t->ScoreAllThrees(0, CardOf(5), &again, 0), 0);
+    EXPECT_EQ(t->ScoreConcealedHand(0, CardOf(5), &again, 0), 0);
+}
+
+TEST_F(MeldTableTest, RecordsCarryTheListsAndLeaveUnplayedFieldsAlone)
+{
+    Give(1, {CardOf(7, 0), CardOf(7, 1)});
+    Give(0, {CardOf(7, 2), CardOf(1)});
+    Discard(0, CardOf(1));
+    Discard(0, CardOf(7, 2));
+    const ClaimRecord peng = Claim(1, 0, CardOf(7, 2), CardOf(7, 0), CardOf(7, 1));
+    t->ExecutePeng(&peng);
+
+    auto list = std::make_unique<MeldListRecord>();
+    *list = MeldListRecord{};
+    t->FillMeldList(list.get());
+    EXPECT_EQ(list->lists[kListPeng].counts[1], 1);
+    EXPECT_EQ(list->lists[kListPeng].melds[1][0].cards[2], CardOf(7, 2));
+    EXPECT_EQ(list->lists[kListPeng].counts[2], 0);
+    EXPECT_EQ(list->lists[kListPeng].melds[2][5].cards[0], -1);
+    EXPECT_EQ(list->lists[kListPeng].melds[2][5].fromSeat, -1);
+    EXPECT_EQ(list->discardCounts[0], 1);
+    EXPECT_EQ(list->discards[0][0], CardOf(1));
+    EXPECT_EQ(list->discards[0][1], -1);
+
+    MeldStartInfo info{};
+    info.dealtHandWin = 77;
+    t->FillStartInfo(&info);
+    EXPECT_EQ(info.dealtHandWin, 77) << "not in play: left untouched";
+    EXPECT_EQ(info.marker, 2);
+    EXPECT_EQ(info.chiAllowed, 1);
+    EXPECT_EQ(info.actionSeconds, 30);
+
+    EXPECT_EQ(t->GetStateSize(), 10716);
+    EXPECT_EQ(t->GetResultSize(), 832);
+    std::vector<unsigned char> state(10716, 0xAB);
+    t->FillState(state.data(), 10716, 1, 0);
+    const auto* s = reinterpret_cast<const MeldTableState*>(state.data());
+    EXPECT_EQ(s->actionSeconds, 30);
+    EXPECT_EQ(s->reportValue, 100);
+    EXPECT_EQ(s->pengFed[0][1], 1);
+    EXPECT_EQ(s->lists.lists[kListPeng].counts[1], 1);
+    EXPECT_EQ(s->spare[3], 0);
+}
