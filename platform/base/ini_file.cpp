@@ -140,9 +140,10 @@ long FindKey(const IniFile& file, size_t header, const char* key)
 
 std::optional<std::string> Lookup(const char* section, const char* key, const char* fileName)
 {
+    std::string path = ResolveIniPath(fileName);  // may read the platform's own settings
     std::lock_guard<std::mutex> guard(g_iniLock);
     IniFile file;
-    if (!Load(ResolveIniPath(fileName), file))
+    if (!Load(path, file))
         return std::nullopt;
     long header = FindSection(file, section);
     if (header < 0)
@@ -240,8 +241,8 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
 {
     if (!section || !fileName)
         return section || key || value ? FALSE : TRUE;
-    std::lock_guard<std::mutex> guard(g_iniLock);
     std::string path = ResolveIniPath(fileName);
+    std::lock_guard<std::mutex> guard(g_iniLock);
     IniFile file;
     Load(path, file);
     long header = FindSection(file, section);

@@ -1,0 +1,175 @@
+#include "platform/base/sync.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+#include "platform/base/clock.h"
+
+namespace {
+
+struct ManualClock : testing::Test {
+    void SetUp() override { platform::UseManualClock(1000); }
+    void TearDown() override { platform::UseSystemClock(); }
+};
+
+TEST(Events, ManualStaysSetAutoIsConsumedByTheWait)
+{
+    HANDLE manual = CreateEvent(nullptr, TRUE, TRUE, nullptr);
+    HANDLE automatic = CreateEvent(nullptr, FALSE, TRUE, nullptr);
+    EXPECT_EQ(WaitForSingleObject(manual, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(manual, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(automatic, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(automatic, 0), WAIT_TIMEOUT);
+    ResetEvent(manual);
+    EXPECT_EQ(WaitForSingleObject(manual, 0), WAIT_TIMEOUT);
+    CloseHandle(manual);
+    CloseHandle(automatic);
+}
+
+TEST(Events, ClosedOrUnknownHandlesFail)
+{
+    HANDLE event = CreateEvent(nullptr, TRUE, TRUE, nullptr);
+    ASSERT_TRUE(CloseHandle(event));
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_FAILED);
+    EXPECT_FALSE(SetEvent(event));
+    EXPECT_FALSE(CloseHandle(event));
+    EXPECT_EQ(WaitForMultipleObjects(0, nullptr, FALSE, 0), WAIT_FAILED);
+}
+
+TEST_F(ManualClock, WaitEndsOnlyWhenTheClockPassesTheTimeOut)
+{
+    HANDLE event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    std::atomic<DWORD> result{0xDEAD};
+    std::atomic<DWORD> before{0};
+    std::atomic<bool> started{false};
+    std::thread waiter([&] {
+        before = GetTickCount();
+        started = true;
+        result = WaitForSingleObject(event, 500);
+    });
+    while (!started)
+        std::this_thread::yield();
+    // Step the clock until the wait gives up; it must never end early.
+    DWORD advanced = 0;
+    while (result.load() == 0xDEADu && advanced < 100000) {
+        platform::AdvanceManualClock(1);
+        ++advanced;
+        if (GetTickCount() - before.load() < 500) {
+            EXPECT_EQ(result.load(), 0xDEADu) << "ended early at " << advanced;
+        }
+    }
+    waiter.join();
+    EXPECT_EQ(result.load(), WAIT_TIMEOUT);
+    EXPECT_GE(GetTickCount() - before.load(), 500u);
+    CloseHandle(event);
+}
+
+TEST_F(ManualClock, SetEventWakesAWaiterBeforeItsTimeOut)
+{
+    HANDLE event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    std::atomic<DWORD> result{0xDEAD};
+    std::thread waiter([&] { result = WaitForSingleObject(event, 10000); });
+    SetEvent(event);
+    waiter.join();
+    EXPECT_EQ(result.load(), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);  // consumed
+    CloseHandle(event);
+}
+
+TEST(WaitForMultiple, AnyReturnsTheLowestSignalledAndConsumesOnlyIt)
+{
+    HANDLE events[3] = {CreateEvent(nullptr, FALSE, FALSE, nullptr), CreateEvent(nullptr, FALSE, TRUE, nullptr),
+                        CreateEvent(nullptr, FALSE, TRUE, nullptr)};
+    EXPECT_EQ(WaitForMultipleObjects(3, events, FALSE, 0), WAIT_OBJECT_0 + 1);
+    EXPECT_EQ(WaitForMultipleObjects(3, events, FALSE, 0), WAIT_OBJECT_0 + 2);
+    EXPECT_EQ(WaitForMultipleObjects(3, events, FALSE, 0), WAIT_TIMEOUT);
+    for (HANDLE e : events)
+        CloseHandle(e);
+}
+
+TEST(WaitForMultiple, AllWaitsForEveryOneAndConsumesNothingUntilThen)
+{
+    HANDLE events[2] = {CreateEvent(nullptr, FALSE, TRUE, nullptr), CreateEvent(nullptr, TRUE, FALSE, nullptr)};
+    EXPECT_EQ(WaitForMultipleObjects(2, events, TRUE, 0), WAIT_TIMEOUT);
+    EXPECT_EQ(WaitForSingleObject(events[0], 0), WAIT_OBJECT_0);  // still set after the failed wait
+    SetEvent(events[0]);
+    SetEvent(events[1]);
+    EXPECT_EQ(WaitForMultipleObjects(2, events, TRUE, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(events[0], 0), WAIT_TIMEOUT);
+    EXPECT_EQ(WaitForSingleObject(events[1], 0), WAIT_OBJECT_0);
+    for (HANDLE e : events)
+        CloseHandle(e);
+}
+
+TEST(Threads, HandleIsSignalledWhenTheBodyEndsAndIdsAreDistinct)
+{
+    HANDLE go = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    DWORD seenId = 0;
+    DWORD id = 0;
+    HANDLE thread = platform::StartThread(
+        [&] {
+            WaitForSingleObject(go, INFINITE);
+            seenId = GetCurrentThreadId();
+        },
+        &id);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_TIMEOUT);
+    SetEvent(go);
+    EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(seenId, id);
+    EXPECT_NE(id, 0u);
+    EXPECT_NE(id, GetCurrentThreadId());
+    EXPECT_EQ(GetCurrentThreadId(), GetCurrentThreadId());
+    CloseHandle(thread);
+    CloseHandle(go);
+}
+
+TEST(CriticalSection, IsRecursiveAndExcludesOtherThreads)
+{
+    CRITICAL_SECTION section;
+    InitializeCriticalSection(&section);
+    long counter = 0;
+    auto work = [&] {
+        for (int i = 0; i < 10000; ++i) {
+            EnterCriticalSection(&section);
+            EnterCriticalSection(&section);
+            ++counter;
+            LeaveCriticalSection(&section);
+            LeaveCriticalSection(&section);
+        }
+    };
+    std::thread a(work), b(work);
+    a.join();
+    b.join();
+    EXPECT_EQ(counter, 20000);
+    DeleteCriticalSection(&section);
+}
+
+TEST(Interlocked, ReturnWindowsValues)
+{
+    volatile LONG v = 5;
+    EXPECT_EQ(InterlockedIncrement(&v), 6);
+    EXPECT_EQ(InterlockedDecrement(&v), 5);
+    EXPECT_EQ(InterlockedExchange(&v, 9), 5);
+    EXPECT_EQ(InterlockedCompareExchange(&v, 1, 8), 9);  // no match: unchanged
+    EXPECT_EQ(v, 9);
+    EXPECT_EQ(InterlockedCompareExchange(&v, 1, 9), 9);
+    EXPECT_EQ(v, 1);
+}
+
+TEST(Interlocked, CountsFromManyThreads)
+{
+    volatile LONG v = 0;
+    auto work = [&] {
+        for (int i = 0; i < 10000; ++i)
+            InterlockedIncrement(&v);
+    };
+    std::thread a(work), b(work), c(work);
+    a.join();
+    b.join();
+    c.join();
+    EXPECT_EQ(v, 30000);
+}
+
+}  // namespace
