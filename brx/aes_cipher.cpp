@@ -56,7 +56,7 @@ constexpr Tables BuildTables()
 
 constexpr Tables kT = BuildTables();
 
-constexpr DWORD Rotr(DWORD v, int s) { return (v >> s) | (v << (32 - s)); }
+constexpr DWORD Rotr(DWORD v, int s) { return (v >> s) | (v << ((32 - s) & 31)); }
 inline DWORD Te(int column, DWORD index) { return Rotr(kT.te[index & 0xFF], 8 * column); }
 inline DWORD Td(int column, DWORD index) { return Rotr(kT.td[index & 0xFF], 8 * column); }
 

@@ -101,7 +101,8 @@ TEST(PacketCodec, CompressedAndEncipheredRoundTripIsReadableByZlib)
         body[i] = BYTE(i % 251 / 7);
     ByteBuffer b;
     Fill(&b, body);
-    PacketCodec codec(kKey, 256, kMethodAes, kMethodZlib);
+    const BYTE key256[32] = {7, 6, 5, 4, 3, 2, 1};
+    PacketCodec codec(key256, 256, kMethodAes, kMethodZlib);
     ASSERT_EQ(codec.Transform(&b, kCodecEncode), 1);
     EXPECT_LT(b.GetLength(), body.size() / 4);
     ByteBuffer copy;
@@ -110,7 +111,7 @@ TEST(PacketCodec, CompressedAndEncipheredRoundTripIsReadableByZlib)
     EXPECT_EQ(Bytes(b), body);
 
     // zlib's own inflate with Z_SYNC_FLUSH reads the stage's stream.
-    PacketCodec aesOnly(kKey, 256, 0, 0);
+    PacketCodec aesOnly(key256, 256, 0, 0);
     ASSERT_EQ(aesOnly.AesStep(&copy, kCodecDecode), 1);
     StageHeader z = HeaderAt(copy, 0);
     EXPECT_EQ(z.method, unsigned(kMethodZlib));
