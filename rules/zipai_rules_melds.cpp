@@ -1,0 +1,237 @@
+// The executions of Zi Pai claims: peng, chi with further combinations, the
+// four kinds of four and the laying aside of a card.
+#include <algorithm>
+
+#include "platform/base/clock.h"
+#include "rules/zipai_rules.h"
+
+namespace {
+
+void ClearPending(int* pending)
+{
+    std::fill(pending, pending + kMeldSeats, 0);
+}
+
+}  // namespace
+
+int ZiPaiRules::CloseRobbingWindow()
+{
+    MeldTable::CloseRobbingWindow();
+    return 1;
+}
+
+int ZiPaiRules::ExecutePeng(const ClaimRecord* r)
+{
+    if (!r || !ZiPaiSeat(r->claimant)) return 0;
+    const int seat = r->claimant;
+    m_fourChain = 0;
+    CloseRobbingWindow();
+    ClearClaimOptions();
+    for (int i = 0; i < 2; ++i)
+        if (r->listed[i] >= 0) SetCardState(r->listed[i], kCardPengHand);
+    SetCardState(r->card, kCardPengClaimed);
+    MeldRecord meld;
+    meld.cards[0] = r->listed[0];
+    meld.cards[1] = r->listed[1];
+    meld.cards[2] = r->card;
+    meld.fromSeat = r->source;
+    meld.type = kZiPaiPeng;
+    AddMeld(seat, meld);
+    m_meldLists[kListPeng][seat].push_back(meld);
+    if (MeldSeat(r->source)) RemoveFromDiscards(r->source, r->card);
+    for (int i = 0; i < 2; ++i) TakeCard(seat, r->listed[i]);
+    SetHolder(r->card, seat);
+    EnterPengPhase(seat);
+    GiveTurnAfterPeng(seat);
+    if (MeldSeat(r->source)) ++m_pengFed[r->source][seat];
+    AfterPeng(r);
+    ClearPending(m_pendingPriority);
+    ClearClaimOptions();
+    return 0;
+}
+
+int ZiPaiRules::ExecuteChiCombos(const ZiPaiClaimRecord* r)
+{
+    if (!r || !ZiPaiSeat(r->claimant)) return 0;
+    const int seat = r->claimant;
+    m_fourChain = 0;
+    CloseRobbingWindow();
+    ClearClaimOptions();
+    for (int i = 0; i < 2; ++i)
+        if (r->listed[i] >= 0) SetCardState(r->listed[i], kCardChiHand);
+    SetCardState(r->card, kCardChiClaimed);
+    MeldRecord meld;
+    meld.cards[0] = r->listed[0];
+    meld.cards[1] = r->listed[1];
+    meld.cards[2] = r->card;
+    meld.fromSeat = r->source;
+    meld.type = kZiPaiCombination;
+    AddMeld(seat, meld);
+    m_meldLists[kListChi][seat].push_back(meld);
+    if (MeldSeat(r->source)) RemoveFromDiscards(r->source, r->card);
+    for (int i = 0; i < 2; ++i) TakeCard(seat, r->listed[i]);
+    SetHolder(r->card, seat);
+    for (int j = 0; j < std::clamp<int>(r->furtherCount, 0, 2); ++j) {
+        MeldRecord more;
+        for (int i = 0; i < 3; ++i) {
+            more.cards[i] = r->further[j][i];
+            if (more.cards[i] >= 0) SetCardState(more.cards[i], kCardChiHand);
+        }
+        more.fromSeat = seat;
+        more.type = kZiPaiCombination;
+        AddMeld(seat, more);
+        m_meldLists[kListChi][seat].push_back(more);
+        for (int i = 0; i < 3; ++i) TakeCard(seat, more.cards[i]);
+    }
+    EnterChiPhase(seat);
+    GiveTurnAfterChi(seat);
+    ClearPending(m_pendingPriority);
+    ClearClaimOptions();
+    return 0;
+}
+
+// After a four: the maker discards next while it has fewer than two fours and
+// a loose card; otherwise the turn goes on without a discard.
+void ZiPaiRules::AfterFourTurn(int seat)
+{
+    if (CountFours(seat) < 2 && HasLooseCard(seat)) {
+        EnterPengPhase(seat);
+        GiveTurnAfterPeng(seat);
+        return;
+    }
+    m_lastFourMove |= kMoveNoDiscard;
+    ClearStatusBits(kStatusOwnTurn);
+    SetStatusBits(kStatusClaimWait);
+    GiveTurnAfterPeng(NextChair(seat));
+}
+
+int ZiPaiRules::ExecuteFourFromThree(const ClaimRecord* r)
+{
+    if (!r || !ZiPaiSeat(r->claimant)) return 0;
+    const int seat = r->claimant;
+    m_fourChain = 0;
+    CloseRobbingWindow();
+    int three[4];
+    OtherHandCardsOfKind(three, r->card, seat);
+    for (int i = 0; i < 3; ++i)
+        if (three[i] >= 0) SetCardState(three[i], kCardFourOwn);
+    const int from = HolderOf(r->card);
+    SetCardState(r->card, kCardFourClaimed);
+    MeldRecord meld;
+    std::copy(three, three + 3, meld.cards);
+    meld.cards[3] = r->card;
+    meld.fromSeat = from;
+    meld.type = kZiPaiFourFromThree;
+    AddMeld(seat, meld);
+    m_meldLists[kListFourFromThree][seat].push_back(meld);
+    std::copy(meld.cards, meld.cards + 4, m_lastMeldCards);
+    for (int i = 0; i < 3; ++i) TakeCard(seat, three[i]);
+    SetHolder(r->card, seat);
+    if (MeldSeat(r->source)) RemoveFromDiscards(r->source, r->card);
+    TouchStatus();
+    m_lastFourMove = 0;
+    AfterFourTurn(seat);
+    AfterFourFromThree(r);
+    ClearPending(m_pendingPriority);
+    ClearClaimOptions();
+    return 0;
+}
+
+int ZiPaiRules::ExecuteFourFromShown(const ClaimRecord* r)
+{
+    if (!r || !ZiPaiSeat(r->claimant)) return 0;
+    const int seat = r->claimant;
+    ++m_fourChain;
+    CloseRobbingWindow();
+    for (int i = 0; i < 3; ++i) {
+        const int state = CardState(r->listed[i]);
+        if (state == kCardPengHand) SetCardState(r->listed[i], kCardFourOwn);
+        if (state == kCardPengClaimed) SetCardState(r->listed[i], kCardFourClaimed);
+    }
+    SetCardState(r->card, kCardFourOwn);
+    MeldRecord meld;
+    std::copy(r->listed, r->listed + 3, meld.cards);
+    meld.cards[3] = r->card;
+    meld.fromSeat = r->source;
+    meld.type = r->fourKind == kZiPaiClaimFourFromOwnThree ? kZiPaiOwnThreeFour : kZiPaiPengFour;
+    AddMeld(seat, meld);
+    m_meldLists[kListFourFromThree][seat].push_back(meld);
+    if (MeldSeat(r->source)) RemoveFromDiscards(r->source, r->card);
+    SetHolder(r->card, seat);
+    RemoveShownThree(seat, r->listed, 3);
+    TouchStatus();
+    m_lastFourMove = r->fourKind;
+    AfterFourTurn(seat);
+    ClearPending(m_pendingPriority);
+    ClearClaimOptions();
+    return 0;
+}
+
+int ZiPaiRules::ExecuteFourFromHand(int card, int seat)
+{
+    if (!ZiPaiSeat(seat)) return 0;
+    m_fourChain = 0;
+    CloseRobbingWindow();
+    int three[4];
+    OtherHandCardsOfKind(three, card, seat);
+    for (int i = 0; i < 3; ++i)
+        if (three[i] >= 0) SetCardState(three[i], kCardFourOwn);
+    SetCardState(card, kCardFourClaimed);
+    MeldRecord meld;
+    std::copy(three, three + 3, meld.cards);
+    meld.cards[3] = card;
+    meld.fromSeat = seat;
+    meld.type = kZiPaiOwnFour;
+    AddMeld(seat, meld);
+    m_meldLists[kListConcealedFour][seat].push_back(meld);
+    std::copy(meld.cards, meld.cards + 4, m_lastMeldCards);
+    for (int i = 0; i < 3; ++i) TakeCard(seat, three[i]);
+    m_lastFourMove = 0;
+    AfterFourTurn(seat);
+    ClearPending(m_pendingPriority);
+    ClearClaimOptions();
+    return 0;
+}
+
+int ZiPaiRules::ExecuteFourFromOwnThree(int index, int seat, int card)
+{
+    if (!ZiPaiSeat(seat) || index < 0 || index >= static_cast<int>(m_meldLists[kListPeng][seat].size())) return 0;
+    ++m_fourChain;
+    CloseRobbingWindow();
+    const MeldRecord old = m_meldLists[kListPeng][seat][static_cast<std::size_t>(index)];
+    for (int i = 0; i < 3; ++i) {
+        const int state = CardState(old.cards[i]);
+        if (state == kCardPengHand) SetCardState(old.cards[i], kCardFourOwn);
+        if (state == kCardPengClaimed) SetCardState(old.cards[i], kCardFourClaimed);
+    }
+    SetCardState(card, kCardFourOwn);
+    MeldRecord meld;
+    std::copy(old.cards, old.cards + 3, meld.cards);
+    meld.cards[3] = card;
+    meld.fromSeat = seat;
+    meld.type = kZiPaiOwnThreeOwnFour;
+    AddMeld(seat, meld);
+    std::copy(meld.cards, meld.cards + 4, m_lastMeldCards);
+    m_meldLists[kListConcealedFour][seat].push_back(meld);
+    RemoveShownThree(seat, old.cards, 3);
+    m_lastFourMove = 0;
+    AfterFourTurn(seat);
+    ClearPending(m_pendingPriority);
+    ClearClaimOptions();
+    return 0;
+}
+
+int ZiPaiRules::LayAsideBonusCard(const ClaimRecord* r)
+{
+    if (!r || !ZiPaiSeat(r->claimant)) return 0;
+    const int seat = r->claimant;
+    const int card = r->source;
+    CloseRobbingWindow();
+    SetCardState(card, kCardBonusAside);
+    m_bonusList[seat].push_back(card);
+    TakeCard(seat, card);
+    EnterFourPhase(seat);
+    GiveTurnAfterFour(seat);
+    AfterBonusCard(r);
+    return 0;
+}
