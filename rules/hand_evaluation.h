@@ -125,6 +125,9 @@ int HandAll258(const int* counts, int card, int A, int B, DWORD R, DWORD P, WinR
 
 constexpr int kWinTesterCount = 11;
 extern const WinTester kWinTesters[kWinTesterCount];
+// The first six testers accept only when the whole hand wins (IsWinningHand
+// with the same arguments): a caller that runs them all may test it once.
+constexpr int kWaitTesterCount = 6;
 
 // 8 at the first tester that accepts (its record in result), else 0.
 int AnyWinPattern(const int* counts, int card, int A, int B, DWORD R, DWORD P, WinResult& result, DWORD E,

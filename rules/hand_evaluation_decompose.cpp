@@ -198,8 +198,13 @@ public:
     static constexpr int kKeySize = kCountVectorSize + 3;
     using Key = std::array<std::uint8_t, kKeySize>;
 
-    bool Enabled() const { return m_enabled; }
+    // Small searches finish before remembering pays; the memo starts only
+    // after this many visited states.
+    static constexpr int kVisitsBeforeMemo = 64;
+
+    bool Enabled() const { return m_enabled && m_visits > kVisitsBeforeMemo; }
     void Enable() { m_enabled = true; }
+    void Visit() { ++m_visits; }
 
     static bool Fits(const Counts& counts, int freeA, int freeB)
     {
@@ -232,6 +237,7 @@ private:
         }
     };
     bool m_enabled = false;
+    int m_visits = 0;
     std::unordered_set<Key, KeyHash> m_failed;
 };
 
@@ -348,7 +354,9 @@ bool HandSearch::Run(bool pairUsed)
         return false;  // only kind 0 left, which is never a card
 
     FailureMemo::Key key{};
-    if (memo.Enabled()) {
+    memo.Visit();
+    const bool remember = memo.Enabled();
+    if (remember) {
         key = FailureMemo::MakeKey(counts, freeA, freeB, pairUsed);
         if (memo.Known(key))
             return false;
@@ -421,20 +429,27 @@ bool HandSearch::Run(bool pairUsed)
             return true;
     }
 
-    if (memo.Enabled())
+    if (remember)
         memo.Add(key);
     return false;
 }
 
 }  // namespace
 
+int hand_eval::DecomposeHandSearch(const int* counts, int freeA, int freeB, int kindA, int kindB, DWORD R,
+                                   WinResult& result, int pairUsed, bool rememberFailures)
+{
+    HandSearch search{hand_eval::Copy(counts), freeA, freeB, kindA, kindB, R, &result, {}};
+    // Without free wildcards the search stays small; the memo would only cost.
+    if (rememberFailures && freeA + freeB > 0 && FailureMemo::Fits(search.counts, freeA, freeB))
+        search.memo.Enable();
+    return search.Run(pairUsed != 0) ? 8 : 0;
+}
+
 int DecomposeHand(const int* counts, int freeA, int freeB, int kindA, int kindB, int, DWORD R, DWORD,
                   WinResult& result, int pairUsed)
 {
-    HandSearch search{hand_eval::Copy(counts), freeA, freeB, kindA, kindB, R, &result, {}};
-    if (freeA + freeB > 0 && FailureMemo::Fits(search.counts, freeA, freeB))
-        search.memo.Enable();
-    return search.Run(pairUsed != 0) ? 8 : 0;
+    return hand_eval::DecomposeHandSearch(counts, freeA, freeB, kindA, kindB, R, result, pairUsed, true);
 }
 
 // --- Special hands --------------------------------------------------------------

@@ -63,6 +63,11 @@ inline int TakeFreeWildcard(int& freeA, int& freeB, int kindA, int kindB)
     return freeA != beforeA ? kindA : kindB;
 }
 
+// DecomposeHand with the failure memo switched on or off; the two must agree
+// on every hand (tests and the benchmark compare them).
+int DecomposeHandSearch(const int* counts, int freeA, int freeB, int kindA, int kindB, DWORD R, WinResult& result,
+                        int pairUsed, bool rememberFailures);
+
 // A run of three containing kind k is held (k itself counted in counts).
 bool HasRunWithKind(const Counts& counts, int k, DWORD R);
 bool IsHonour(int kind, int A, int B, DWORD R);

@@ -626,9 +626,11 @@ const WinTester kWinTesters[kWinTesterCount] = {
 int AnyWinPattern(const int* counts, int card, int A, int B, DWORD R, DWORD P, WinResult& result, DWORD E,
                   DWORD permissions)
 {
-    for (WinTester tester : kWinTesters) {
+    WinResult whole{};
+    const bool wholeWins = IsWinningHand(counts, card, A, B, R, P, whole, E) != 0;
+    for (int i = wholeWins ? 0 : kWaitTesterCount; i < kWinTesterCount; ++i) {
         WinResult scratch{};
-        if (tester(counts, card, A, B, R, P, scratch, E, permissions)) {
+        if (kWinTesters[i](counts, card, A, B, R, P, scratch, E, permissions)) {
             result = scratch;
             return 8;
         }

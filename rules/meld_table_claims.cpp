@@ -146,10 +146,13 @@ int MeldTable::EvaluateWin(int seat, int card, WinResult* result, int situation)
     const DWORD permissions = ShownMeldPermissions(seat);
     int best = 0;
     WinResult kept{};
-    for (WinTester tester : kWinTesters) {
+    WinResult whole{};
+    const bool wholeWins =
+        IsWinningHand(counts, card, m_indicatorCard, m_wildcardCardB, m_options, m_scoreOptions, whole, situation);
+    for (int i = wholeWins ? 0 : kWaitTesterCount; i < kWinTesterCount; ++i) {
         WinResult scratch{};
-        if (!tester(counts, card, m_indicatorCard, m_wildcardCardB, m_options, m_scoreOptions, scratch,
-                    situation, permissions))
+        if (!kWinTesters[i](counts, card, m_indicatorCard, m_wildcardCardB, m_options, m_scoreOptions, scratch,
+                            situation, permissions))
             continue;
         MergeWinResult(scratch, *result);
         const int score = ScoreWin(seat, card, &scratch, situation);

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <iterator>
+#include <random>
 #include <vector>
 
 #include "rules/cards.h"
 #include "rules/hand_evaluation.h"
+#include "rules/hand_evaluation_internal.h"
 
 namespace {
 
@@ -418,4 +421,36 @@ TEST(SmallFunctions, MergeAndMeldCounters)
     EXPECT_EQ(IsPairKind258(25), 1);
     EXPECT_EQ(IsPairKind258(35), 0);
     EXPECT_EQ(WildcardTotal(2, -1), 0);
+}
+
+TEST(DecomposeHand, RememberingFailuresChangesNoAnswer)
+{
+    // Random hands of 2..14 cards with up to 8 free wildcards of two kinds,
+    // with and without honour runs: the bounded search must give the same
+    // verdict and the same meld list as the plain one.
+    std::mt19937 random(20240611);
+    int wins = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<int> counts(kCountVectorSize, 0);
+        const int cards = 2 + static_cast<int>(random() % 13);
+        for (int i = 0; i < cards; ++i) {
+            static const int kinds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19,
+                                        21, 22, 23, 31, 32, 33, 34, 35, 36, 37};
+            const int kind = kinds[random() % std::size(kinds)];
+            if (counts[kind] < 4)
+                ++counts[kind];
+        }
+        const int freeA = static_cast<int>(random() % 5);
+        const int freeB = static_cast<int>(random() % 4);
+        const DWORD R = (round % 2) ? kRuleHonourRuns : 0;
+        WinResult bounded{};
+        WinResult plain{};
+        const int a = hand_eval::DecomposeHandSearch(counts.data(), freeA, freeB, 9, 19, R, bounded, 0, true);
+        const int b = hand_eval::DecomposeHandSearch(counts.data(), freeA, freeB, 9, 19, R, plain, 0, false);
+        ASSERT_EQ(a, b) << "round " << round;
+        ASSERT_EQ(Melds(bounded), Melds(plain)) << "round " << round;
+        wins += a ? 1 : 0;
+    }
+    EXPECT_GT(wins, 100);  // the sample holds both verdicts
+    EXPECT_LT(wins, 2900);
 }
