@@ -1,0 +1,479 @@
+#include "brx/proxy_socket.h"
+
+#include <arpa/inet.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "brx/packet_codec.h"
+#include "brx/socket_engine.h"
+#include "platform/base/clock.h"
+#include "platform/core/message_queue.h"
+#include "tests/support/net/fake_proxy.h"
+#include "tests/support/net/proxy_launcher.h"
+#include "tests/support/net/test_peer.h"
+
+namespace {
+
+using nettest::Bytes;
+using nettest::FakeProxy;
+using nettest::TestPeer;
+
+const BYTE kKey[16] = {0xA0, 0xB1, 0xC2, 0xD3, 0xE4, 0xF5, 0x06, 0x17, 0x28, 0x39, 0x4A, 0x5B, 0x6C, 0x7D, 0x8E, 0x9F};
+const char kGreeting[] = "Hello! Table Lounge.";
+
+std::string S(std::initializer_list<int> bytes)
+{
+    std::string s;
+    for (int b : bytes)
+        s.push_back(char(b));
+    return s;
+}
+
+DWORD Address(const char* dotted) { return inet_addr(dotted); }
+
+TEST(Base64, Rfc4648Vectors)
+{
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},          {"foo", "Zm9v"},
+                 {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"user:pass", "dXNlcjpwYXNz"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Base64Encode(c.in, std::string(c.in).size()), c.out) << c.in;
+    const BYTE high[] = {0xFB, 0xFF};
+    EXPECT_EQ(Base64Encode(high, 2), "+/8=");
+}
+
+TEST(ProxyHandshake, FirstRequestsAreTheProtocolsBytes)
+{
+    struct Case {
+        const char* what;
+        int kind;
+        std::string name;
+        DWORD address;
+        WORD port;
+        bool credentials;
+        std::string request;
+    } cases[] = {
+        {"SOCKS4 to an address", kProxySocks4, "", Address("10.0.0.5"), 21300, false,
+         S({4, 1, 0x53, 0x34, 10, 0, 0, 5, 0})},
+        {"SOCKS4A to a name", kProxySocks4a, "game.test", 0, 80, false,
+         S({4, 1, 0, 80, 0, 0, 0, 1, 0}) + "game.test" + S({0})},
+        {"SOCKS5 without credentials", kProxySocks5, "", Address("10.0.0.5"), 21300, false, S({5, 1, 0})},
+        {"SOCKS5 with credentials", kProxySocks5, "", Address("10.0.0.5"), 21300, true, S({5, 2, 2, 0})},
+        {"HTTP without credentials", kProxyHttp, "game.test", 0, 21300, false,
+         "CONNECT game.test:21300 HTTP/1.1\r\nHost: game.test:21300\r\n\r\n"},
+        {"HTTP with credentials, both headers in one block", kProxyHttp, "", Address("10.0.0.5"), 80, true,
+         "CONNECT 10.0.0.5:80 HTTP/1.1\r\nHost: 10.0.0.5:80\r\nAuthorization: Basic dXNlcjpwYXNz\r\n"
+         "Proxy-Authorization: Basic dXNlcjpwYXNz\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        ProxyHandshake h;
+        ASSERT_TRUE(h.Start(c.kind, c.name, c.address, c.port, c.credentials, "user", "pass")) << c.what;
+        EXPECT_EQ(h.TakeOutput(), c.request) << c.what;
+    }
+}
+
+TEST(ProxyHandshake, TargetsThatWouldChangeTheRequestAreRefused)
+{
+    const std::string names[] = {"evil\r\nX-Injected: 1", "a b", std::string(256, 'x'), std::string()};
+    for (const std::string& name : names) {
+        for (int kind : {kProxySocks4a, kProxySocks5, kProxyHttp}) {
+            ProxyHandshake h;
+            EXPECT_FALSE(h.Start(kind, name, 0, 80, false, "", "")) << kind << " " << name.size();
+            EXPECT_EQ(h.error(), kProxyRefused);
+        }
+    }
+    ProxyHandshake socks4;
+    EXPECT_FALSE(socks4.Start(kProxySocks4, "game.test", 0, 80, false, "", ""));
+    EXPECT_EQ(socks4.error(), kProxyUnresolved);
+}
+
+// Feeds an answer byte by byte as the socket would, sending nothing back.
+ProxyHandshake::Result FeedAll(ProxyHandshake& h, const std::string& answer, std::size_t* used = nullptr)
+{
+    ProxyHandshake::Result r = ProxyHandshake::Result::Continue;
+    std::size_t at = 0;
+    while (at < answer.size() && r == ProxyHandshake::Result::Continue) {
+        unsigned n = std::min<unsigned>(h.Wanted(), unsigned(answer.size() - at));
+        if (n == 0)
+            break;
+        r = h.Feed(reinterpret_cast<const BYTE*>(answer.data() + at), n);
+        at += n;
+        h.TakeOutput();
+    }
+    if (used)
+        *used = at;
+    return r;
+}
+
+TEST(ProxyHandshake, Socks5AnswersAndTheirErrors)
+{
+    const std::string connectOk = S({5, 0, 0, 1, 10, 0, 0, 5, 0x53, 0x34});
+    struct Case {
+        const char* what;
+        bool credentials;
+        std::string answer;
+        ProxyHandshake::Result result;
+        int error;
+    } cases[] = {
+        {"no authentication", false, S({5, 0}) + connectOk, ProxyHandshake::Result::Done, kProxyOk},
+        {"user and password", true, S({5, 2, 1, 0}) + connectOk, ProxyHandshake::Result::Done, kProxyOk},
+        {"no acceptable method", false, S({5, 0xFF}), ProxyHandshake::Result::Failed, kProxyBadMethod},
+        {"wrong version", false, S({4, 0}), ProxyHandshake::Result::Failed, kProxyBadVersion},
+        {"asks for credentials we lack", false, S({5, 2}), ProxyHandshake::Result::Failed, kProxyNeedsCredentials},
+        {"credentials refused", true, S({5, 2, 1, 1}), ProxyHandshake::Result::Failed, kProxyAuthFailed},
+        {"connect refused", false, S({5, 0, 5, 5, 0, 1, 0}), ProxyHandshake::Result::Failed, kProxyRefused},
+        {"unknown address type", false, S({5, 0, 5, 0, 0, 9, 0}), ProxyHandshake::Result::Failed, kProxyRefused},
+    };
+    for (const auto& c : cases) {
+        ProxyHandshake h;
+        ASSERT_TRUE(h.Start(kProxySocks5, "", Address("10.0.0.5"), 21300, c.credentials, "user", "pass"));
+        h.TakeOutput();
+        EXPECT_EQ(FeedAll(h, c.answer), c.result) << c.what;
+        EXPECT_EQ(h.error(), c.error) << c.what;
+    }
+}
+
+TEST(ProxyHandshake, Socks5RequestsAfterTheMethodAnswer)
+{
+    ProxyHandshake h;
+    ASSERT_TRUE(h.Start(kProxySocks5, "", Address("10.0.0.5"), 21300, true, "user", "pass"));
+    h.TakeOutput();
+    const std::string method = S({5, 2});
+    h.Feed(reinterpret_cast<const BYTE*>(method.data()), 2);
+    EXPECT_EQ(h.TakeOutput(), S({1, 4}) + "user" + S({4}) + "pass");
+    const std::string authOk = S({1, 0});
+    h.Feed(reinterpret_cast<const BYTE*>(authOk.data()), 2);
+    EXPECT_EQ(h.TakeOutput(), S({5, 1, 0, 1, 10, 0, 0, 5, 0x53, 0x34}));
+
+    ProxyHandshake named;
+    ASSERT_TRUE(named.Start(kProxySocks5, "game.test", 0, 80, false, "", ""));
+    named.TakeOutput();
+    const std::string none = S({5, 0});
+    named.Feed(reinterpret_cast<const BYTE*>(none.data()), 2);
+    EXPECT_EQ(named.TakeOutput(), S({5, 1, 0, 3, 9}) + "game.test" + S({0, 80}));
+}
+
+TEST(ProxyHandshake, ConnectRepliesAreReadToTheirRealLengthAndNoFurther)
+{
+    const std::string after = "GAME STREAM";
+    struct Case {
+        const char* what;
+        std::string reply;
+    } cases[] = {
+        {"IPv4", S({5, 0, 0, 1, 1, 2, 3, 4, 0, 80})},
+        {"name of nine characters", S({5, 0, 0, 3, 9}) + "proxy.box" + S({0, 80})},
+        {"IPv6", S({5, 0, 0, 4}) + std::string(16, '\x01') + S({0, 80})},
+    };
+    for (const auto& c : cases) {
+        ProxyHandshake h;
+        ASSERT_TRUE(h.Start(kProxySocks5, "", Address("10.0.0.5"), 21300, false, "", ""));
+        h.TakeOutput();
+        std::size_t used = 0;
+        EXPECT_EQ(FeedAll(h, S({5, 0}) + c.reply + after, &used), ProxyHandshake::Result::Done) << c.what;
+        EXPECT_EQ(used, 2 + c.reply.size()) << c.what;
+    }
+}
+
+TEST(ProxyHandshake, HttpAnswers)
+{
+    struct Case {
+        const char* what;
+        std::string answer;
+        ProxyHandshake::Result result;
+        std::size_t usedAtMost;
+    } cases[] = {
+        {"200 and an empty line", "HTTP/1.1 200 Connection established\r\n\r\nBEHIND", ProxyHandshake::Result::Done, 39},
+        {"200 with headers", "HTTP/1.0 200 OK\r\nProxy-Agent: x\r\n\r\n", ProxyHandshake::Result::Done, 35},
+        {"407 fails with its first line", "HTTP/1.1 407 Proxy Authentication Required\r\nX: y\r\n\r\n",
+         ProxyHandshake::Result::Failed, 45},
+        {"not HTTP", "SSH-2.0\r\n", ProxyHandshake::Result::Failed, 1},
+        {"no status", "HTTP/1.1\r\n\r\n", ProxyHandshake::Result::Failed, 10},
+        {"endless headers", "HTTP/1.1 200 OK\r\n" + std::string(9000, 'h'), ProxyHandshake::Result::Failed, 8193},
+    };
+    for (const auto& c : cases) {
+        ProxyHandshake h;
+        ASSERT_TRUE(h.Start(kProxyHttp, "game.test", 0, 80, false, "", ""));
+        h.TakeOutput();
+        std::size_t used = 0;
+        EXPECT_EQ(FeedAll(h, c.answer, &used), c.result) << c.what;
+        EXPECT_LE(used, c.usedAtMost) << c.what;
+        if (c.result == ProxyHandshake::Result::Failed) {
+            EXPECT_EQ(h.error(), kProxyRefused) << c.what;
+        }
+    }
+}
+
+struct ProxyEndToEnd : testing::Test {
+    TestPeer peer{Bytes(kKey, kKey + 16)};
+    SocketEngine engine{nullptr, 0, 0, 0, 1, 4000};
+    nettest::PeerMessage asked;
+    Bytes greeting;
+
+    void SetUp() override
+    {
+        platform::EnsureMessageQueue();
+        engine.SetCodec(kKey, 128, kMethodAes, 0);
+        peer.Serve([this](TestPeer& p) {
+            if (p.Accept() && p.ReadGreeting(&greeting) && p.ReadMessage(&asked))
+                p.SendReply(asked.serial, 10, Bytes{'o', 'k'});
+        });
+    }
+    void TearDown() override
+    {
+        engine.Close();
+        peer.Join();
+    }
+
+    // Hands the tunnel to the engine and runs one request through it.
+    void RequestThrough(BlockingProxySocket& proxy)
+    {
+        int fd = proxy.Detach();
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(proxy.socket(), -1) << "the descriptor now belongs to the engine alone";
+        ASSERT_EQ(engine.Attach(fd, nullptr, GetCurrentThreadId(), 0, reinterpret_cast<const BYTE*>(kGreeting),
+                                sizeof kGreeting, 10000, nullptr, 0, 5),
+                  1);
+        MessageContext context{};
+        context.replyExpected = 1;
+        MessageRecord request{}, reply{};
+        request.head[1] = 201001;
+        int timedOut = -1;
+        ASSERT_EQ(engine.SendRequest(&context, &request, &reply, &timedOut, 10000, 0, 0, 1), 1);
+        peer.Join();
+        EXPECT_EQ(greeting, Bytes(kGreeting, kGreeting + sizeof kGreeting));
+        EXPECT_EQ(asked.head[1], 201001u);
+        EXPECT_EQ(MessageId(reply), 10u);
+        EXPECT_EQ(Bytes(reply.data, reply.data + reply.length), (Bytes{'o', 'k'}));
+        FreeMessageData(&reply);
+    }
+};
+
+TEST_F(ProxyEndToEnd, Socks4aSendsAnUnresolvedNameToTheProxy)
+{
+    FakeProxy fake;
+    std::string request;
+    const int target = peer.port();
+    fake.Serve([&](FakeProxy& f) {
+        if (!f.Accept())
+            return;
+        request = f.Read(8);
+        request += f.ReadUntil(std::string(1, '\0'));
+        request += f.ReadUntil(std::string(1, '\0'));
+        f.Send(S({0, 90, 0, 0, 0, 0, 0, 0}));
+        f.RelayTo(target);
+    });
+    BlockingProxySocket proxy;
+    ASSERT_EQ(proxy.BlockingConnect("game.server.invalid", 21300, kProxySocks4a, "127.0.0.1", fake.port(), "", "", 10), 1);
+    EXPECT_EQ(request, S({4, 1, 0x53, 0x34, 0, 0, 0, 1, 0}) + "game.server.invalid" + S({0}));
+    RequestThrough(proxy);
+    engine.Close();
+    fake.Join();
+}
+
+TEST_F(ProxyEndToEnd, BytesBehindTheProxysAnswerStayForTheGameStream)
+{
+    FakeProxy fake;
+    const int target = peer.port();
+    Bytes notice;
+    {
+        std::uint32_t head[6] = {0, 221170, 0, 0, 0, 0};
+        nettest::PeerFrame f;
+        f.serial = 1;
+        notice = nettest::FrameBody(nettest::EncodeBody(head, Bytes{'h', 'i'}, Bytes(kKey, kKey + 16)), f);
+    }
+    fake.Serve([&](FakeProxy& f) {
+        if (!f.Accept())
+            return;
+        f.Read(3);
+        f.Send(S({5, 0}));
+        f.Read(10);
+        // An IPv6 bound address, and the server's first frame in the same packet.
+        f.Send(S({5, 0, 0, 4}) + std::string(16, '\x02') + S({0x10, 0x20}) + std::string(notice.begin(), notice.end()));
+        f.RelayTo(target);
+    });
+    BlockingProxySocket proxy;
+    ASSERT_EQ(proxy.BlockingConnect("127.0.0.1", unsigned(target), kProxySocks5, "127.0.0.1", fake.port(), "", "", 10), 1);
+    RequestThrough(proxy);
+    MSG msg;
+    bool got = false;
+    while (PeekMessage(&msg, nullptr, WM_NET_NOTIFY, WM_NET_NOTIFY, PM_REMOVE)) {
+        auto* record = reinterpret_cast<MessageRecord*>(msg.lParam);
+        got = got || MessageId(*record) == 221170u;
+        FreeDecodedMessage(reinterpret_cast<MessageContext*>(msg.wParam), record);
+    }
+    EXPECT_TRUE(got) << "the frame that came with the proxy's answer was lost";
+    engine.Close();
+    fake.Join();
+}
+
+struct ProxyFailures : testing::Test {
+    void SetUp() override { platform::UseManualClock(5000); }
+    void TearDown() override { platform::UseSystemClock(); }
+};
+
+TEST_F(ProxyFailures, ARefusedProxyFailsAtOnce)
+{
+    // Under the manual clock a wait for the time-out would never end.
+    const int closedPort = nettest::FreePort();
+    BlockingProxySocket proxy;
+    EXPECT_EQ(proxy.BlockingConnect("127.0.0.1", 21300, kProxySocks5, "127.0.0.1", closedPort, "", "", 10), 0);
+    EXPECT_EQ(proxy.error(), kProxyNotStarted);
+    EXPECT_EQ(proxy.socket(), -1);
+}
+
+TEST_F(ProxyFailures, Socks4WithAnUnresolvedTargetFailsAtOnce)
+{
+    BlockingProxySocket proxy;
+    EXPECT_EQ(proxy.BlockingConnect("game.server.invalid", 21300, kProxySocks4, "127.0.0.1", 1, "", "", 10), 0);
+    EXPECT_EQ(proxy.error(), kProxyUnresolved);
+}
+
+TEST_F(ProxyFailures, ASilentProxyRunsIntoTheDeadline)
+{
+    FakeProxy fake;
+    fake.Serve([](FakeProxy& f) {
+        if (f.Accept())
+            f.Read(3);  // and never answer
+    });
+    int result = -1;
+    BlockingProxySocket proxy;
+    std::thread connecting([&] {
+        result = proxy.BlockingConnect("127.0.0.1", 80, kProxySocks5, "127.0.0.1", fake.port(), "", "", 10);
+    });
+    fake.Join();  // the greeting has arrived
+    platform::AdvanceManualClock(9000);
+    platform::AdvanceManualClock(1000);
+    connecting.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(proxy.socket(), -1);
+}
+
+TEST_F(ProxyFailures, AProxyThatHangsUpMidAnswerFails)
+{
+    FakeProxy fake;
+    fake.Serve([](FakeProxy& f) {
+        if (f.Accept()) {
+            f.Read(3);
+            f.Send(S({5}));
+            f.CloseClient();
+        }
+    });
+    BlockingProxySocket proxy;
+    EXPECT_EQ(proxy.BlockingConnect("127.0.0.1", 80, kProxySocks5, "127.0.0.1", fake.port(), "", "", 10), 0);
+    EXPECT_EQ(proxy.error(), kProxyRefused);
+    fake.Join();
+}
+
+// Real proxies installed on the machine, each on a free port of its own.
+struct RealProxy : ProxyEndToEnd {
+    nettest::ProxyProcess process;
+    std::string folder;
+    int port = 0;
+
+    void TearDown() override
+    {
+        ProxyEndToEnd::TearDown();
+        process.Stop();
+    }
+    bool StartDante()
+    {
+        port = nettest::FreePort();
+        folder = nettest::MakeTempFolder();
+        const std::string conf = folder + "/danted.conf";
+        nettest::WriteTextFile(conf, "logoutput: stderr\n"
+                                     "internal: 127.0.0.1 port = " + std::to_string(port) + "\n"
+                                     "external: 127.0.0.1\n"
+                                     "clientmethod: none\nsocksmethod: none\n"
+                                     "user.privileged: root\nuser.unprivileged: nobody\n"
+                                     "client pass {\n from: 127.0.0.0/8 to: 0.0.0.0/0\n}\n"
+                                     "socks pass {\n from: 127.0.0.0/8 to: 0.0.0.0/0\n command: connect\n protocol: tcp\n}\n");
+        return process.Start({"/usr/sbin/danted", "-f", conf, "-p", folder + "/danted.pid", "-N", "1"}, port,
+                             folder + "/danted.log");
+    }
+    bool StartMicrosocks()
+    {
+        port = nettest::FreePort();
+        folder = nettest::MakeTempFolder();
+        return process.Start({"/usr/bin/microsocks", "-i", "127.0.0.1", "-p", std::to_string(port), "-u", "gamer",
+                              "-P", "s3cret"},
+                             port, folder + "/microsocks.log");
+    }
+    bool StartTinyproxy()
+    {
+        port = nettest::FreePort();
+        folder = nettest::MakeTempFolder();
+        const std::string conf = folder + "/tinyproxy.conf";
+        nettest::WriteTextFile(conf, "Port " + std::to_string(port) + "\nListen 127.0.0.1\nTimeout 30\n"
+                                     "BasicAuth gamer s3cret\nConnectPort " + std::to_string(peer.port()) + "\n"
+                                     "Allow 127.0.0.1\nLogLevel Error\nUser nobody\nGroup nogroup\n");
+        return process.Start({"/usr/bin/tinyproxy", "-d", "-c", conf}, port, folder + "/tinyproxy.log");
+    }
+};
+
+TEST_F(RealProxy, Socks4AndSocks5ThroughDante)
+{
+    if (!nettest::Executable("/usr/sbin/danted"))
+        GTEST_SKIP() << "danted is not installed";
+    ASSERT_TRUE(StartDante());
+    BlockingProxySocket socks4;
+    ASSERT_EQ(socks4.BlockingConnect("127.0.0.1", unsigned(peer.port()), kProxySocks4, "127.0.0.1", port, "", "", 10), 1);
+    RequestThrough(socks4);
+
+    // The same through SOCKS5 without authentication, to a fresh peer.
+    engine.Close();
+    TestPeer second(Bytes(kKey, kKey + 16));
+    nettest::PeerMessage got;
+    second.Serve([&](TestPeer& p) {
+        Bytes g;
+        if (p.Accept() && p.ReadGreeting(&g) && p.ReadMessage(&got))
+            p.SendReply(got.serial, 12, {});
+    });
+    BlockingProxySocket socks5;
+    ASSERT_EQ(socks5.BlockingConnect("127.0.0.1", unsigned(second.port()), kProxySocks5, "127.0.0.1", port, "", "", 10), 1);
+    ASSERT_EQ(engine.Attach(socks5.Detach(), nullptr, GetCurrentThreadId(), 0, reinterpret_cast<const BYTE*>(kGreeting),
+                            sizeof kGreeting, 10000, nullptr, 0, 5),
+              1);
+    MessageContext context{};
+    context.replyExpected = 1;
+    MessageRecord request{}, reply{};
+    int timedOut = 0;
+    ASSERT_EQ(engine.SendRequest(&context, &request, &reply, &timedOut, 10000, 0, 0, 1), 1);
+    EXPECT_EQ(MessageId(reply), 12u);
+    second.Join();
+}
+
+TEST_F(RealProxy, Socks5WithUserAndPasswordThroughMicrosocks)
+{
+    if (!nettest::Executable("/usr/bin/microsocks"))
+        GTEST_SKIP() << "microsocks is not installed";
+    ASSERT_TRUE(StartMicrosocks());
+    BlockingProxySocket wrong;
+    EXPECT_EQ(wrong.BlockingConnect("127.0.0.1", unsigned(peer.port()), kProxySocks5, "127.0.0.1", port, "gamer", "guess", 10), 0);
+    EXPECT_EQ(wrong.error(), kProxyAuthFailed);
+    BlockingProxySocket none;
+    EXPECT_EQ(none.BlockingConnect("127.0.0.1", unsigned(peer.port()), kProxySocks5, "127.0.0.1", port, "", "", 10), 0);
+    EXPECT_NE(none.error(), kProxyOk);
+    BlockingProxySocket proxy;
+    ASSERT_EQ(proxy.BlockingConnect("127.0.0.1", unsigned(peer.port()), kProxySocks5, "127.0.0.1", port, "gamer", "s3cret", 10), 1);
+    RequestThrough(proxy);
+}
+
+TEST_F(RealProxy, HttpConnectWithBasicCredentialsThroughTinyproxy)
+{
+    if (!nettest::Executable("/usr/bin/tinyproxy"))
+        GTEST_SKIP() << "tinyproxy is not installed";
+    ASSERT_TRUE(StartTinyproxy());
+    BlockingProxySocket wrong;
+    EXPECT_EQ(wrong.BlockingConnect("127.0.0.1", unsigned(peer.port()), kProxyHttp, "127.0.0.1", port, "gamer", "guess", 10), 0);
+    EXPECT_EQ(wrong.error(), kProxyRefused);
+    BlockingProxySocket proxy;
+    ASSERT_EQ(proxy.BlockingConnect("127.0.0.1", unsigned(peer.port()), kProxyHttp, "127.0.0.1", port, "gamer", "s3cret", 10), 1);
+    RequestThrough(proxy);
+}
+
+}  // namespace
