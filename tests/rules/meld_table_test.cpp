@@ -507,3 +507,109 @@ TEST_F(MeldTableTest, RecordsCarryTheListsAndLeaveUnplayedFieldsAlone)
     EXPECT_EQ(s->lists.lists[kListPeng].counts[1], 1);
     EXPECT_EQ(s->spare[3], 0);
 }
+
+TEST_F(MeldTableTest, RobbingWindowOpensOnAFourAndClosesOnTheNextMove)
+{
+    Build(3, kOptionRobExposedFour);
+    Give(1, {CardOf(5, 1), CardOf(5, 2), CardOf(5, 3)});
+    GiveWaitingHand(2, 0);
+    Give(0, {CardOf(5, 0)});
+    Discard(0, CardOf(5, 0));
+    const ClaimRecord four = Claim(1, 0, CardOf(5, 0), CardOf(5, 1), CardOf(5, 2), CardOf(5, 3), 1);
+    EXPECT_EQ(t->ValidateFour(&four), 1);
+    EXPECT_EQ(t->ValidateFourFromThree(&four), 1);
+    t->OpenRobbingWindow(&four);
+    EXPECT_TRUE(t->m_status & kStatusRobExposedFour);
+    EXPECT_EQ(t->m_robFourSeat, 1);
+    EXPECT_EQ(t->CanRobExposedFour(2, 0, CardOf(5, 0)), 1);
+    EXPECT_EQ(t->CanRobExposedFour(1, 0, CardOf(5, 0)), 0) << "the four's maker cannot rob itself";
+    int out[8] = {};
+    EXPECT_EQ(t->SeatsThatCanWin(&four, out), 1);
+    EXPECT_EQ(out[4 + 2], 8);
+    EXPECT_EQ(out[3], 1);
+    platform::AdvanceManualClock(28999);
+    EXPECT_EQ(t->MustWaitFourMove(&four), 1);
+    EXPECT_EQ(t->MustWaitFour512(&four), 1);
+    platform::AdvanceManualClock(1);
+    EXPECT_EQ(t->MustWaitFourMove(&four), 0);
+    t->ExecuteFourFromThree(&four);
+    EXPECT_EQ(t->m_status & kStatusRobBits, 0u);
+    EXPECT_EQ(t->m_robCard, -1);
+    EXPECT_EQ(t->m_robTick, 0u);
+    EXPECT_EQ(t->m_fourFed[0][1], 1);
+    EXPECT_EQ(t->GetTurnChair(), 1);
+}
+
+TEST_F(MeldTableTest, BonusCardIsReplacedFromTheTail)
+{
+    Build(3, 0, 152);
+    t->m_wallStart = 20;
+    Give(2, {CardOf(1), 145, 139});
+    EXPECT_EQ(t->FirstBonusCardOfSeat(2), 139) << "deck order";
+    EXPECT_EQ(t->CanLayAsideBonus(2, 145), 16);
+    EXPECT_EQ(t->ReplaceBonusCard(2, 139), 18);
+    EXPECT_EQ(t->HolderOf(18), 2);
+    EXPECT_EQ(t->CardState(139), kCardBonusAside);
+    EXPECT_EQ(t->m_bonusList[2], std::vector<int>{139});
+    EXPECT_EQ(t->FirstBonusCardOfSeat(2), 145);
+    EXPECT_EQ(t->SeatCardCount(2), 3);
+    EXPECT_EQ(t->m_fourChain, 1);
+}
+
+TEST_F(MeldTableTest, ShapeExtrasReadTheResultAndTheShownMelds)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> resultKinds;  // one three per kind
+        int shownKind;                 // first card kind of a shown peng, 0 none
+        int expected;                  // bits among one suit, mixed one suit, honours only
+    };
+    const Case cases[] = {
+        {"one suit", {1, 4, 7}, 2, 0x2000},
+        {"one suit and honours", {1, 4, 31}, 0, 0x4000},
+        {"honours only", {31, 35}, 37, 0x8000},
+        {"two suits", {1, 14}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        Build(3, 0, kDeck, 0x2000 | 0x4000 | 0x8000);
+        if (c.shownKind)
+            t->m_meldLists[kListPeng][0].push_back(
+                MeldRecord{{CardOf(c.shownKind, 0), CardOf(c.shownKind, 1), CardOf(c.shownKind, 2), -1}, 1, 0, 0});
+        WinResult r{};
+        for (int k : c.resultKinds)
+            AppendMeldKinds(r, kWinMeldThree, k, k, k, 0);
+        t->ScoreWin(0, CardOf(1), &r, kSituationDiscard);
+        EXPECT_EQ(r.handFlags & (0x2000 | 0x4000 | 0x8000), c.expected) << c.name;
+    }
+    // Permissions for the last two testers come from the shown melds.
+    Build(3, 0);
+    EXPECT_EQ(t->ShownMeldPermissions(0), 0);
+    t->m_meldLists[kListPeng][0].push_back(MeldRecord{{CardOf(31, 0), CardOf(31, 1), CardOf(31, 2), -1}, 1, 0, 0});
+    EXPECT_EQ(t->ShownMeldPermissions(0), 0x1);
+    t->m_meldLists[kListPeng][1].push_back(MeldRecord{{CardOf(5, 0), CardOf(5, 1), CardOf(5, 2), -1}, 0, 0, 0});
+    EXPECT_EQ(t->ShownMeldPermissions(1), 0x2);
+    t->m_meldLists[kListChi][1].push_back(MeldRecord{{CardOf(1), CardOf(2), CardOf(3), -1}, 0, 0, 0});
+    EXPECT_EQ(t->ShownMeldPermissions(1), 0x10000000);
+}
+
+TEST_F(MeldTableTest, WildcardExtrasCountHeldWildcards)
+{
+    Build(3, kOptionWildcards, kDeck, 0x10000 | 0x20000 | 0x40000);
+    t->m_indicatorCard = CardOf(9);
+    Give(0, {CardOf(9, 1), CardOf(9, 2), CardOf(9, 3), CardOf(1)});
+    WinResult r{};
+    AppendMeldKinds(r, kWinMeldThree, 1, -9, -9, 0);
+    t->ScoreWin(0, CardOf(1, 1), &r, kSituationDiscard);
+    EXPECT_EQ(r.handFlags & 0x10000, 0) << "wildcards are held";
+    EXPECT_EQ(r.handFlags & 0x40000, 0x40000) << "three wildcards";
+    EXPECT_EQ(r.handFlags & 0x20000, 0) << "1-9-9 is no three at the wildcards' own faces";
+    // With no wildcard held or won, the no-wildcard extra marks the hand and
+    // the in-place extra leaves its bit alone.
+    Build(3, kOptionWildcards, kDeck, 0x10000 | 0x20000);
+    t->m_indicatorCard = CardOf(9);
+    Give(0, {CardOf(1), CardOf(1, 1)});
+    WinResult plain{};
+    AppendMeldKinds(plain, kWinMeldThree, 1, 1, 1, 0);
+    t->ScoreWin(0, CardOf(1, 2), &plain, kSituationDiscard);
+    EXPECT_EQ(plain.handFlags & 0x30000, 0x10000);
+}
