@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include "rules/cards.h"
+#include "rules/client_rules.h"
+#include "rules/zipai_rules.h"
+#include "tests/rules/zipai_rules_fixture.h"
+
+namespace {
+
+using zipai_test::ZiPaiTable;
+
+TEST(ClientRules, BuildsTheTableAndInstallsTheCardCallbacks)
+{
+    ZiPaiRules& rules = ClientRules();
+    EXPECT_EQ(&rules, &ClientRules());
+    EXPECT_EQ(rules.m_chairCount, 3);
+    EXPECT_EQ(rules.m_deckSize, 80);
+    EXPECT_EQ(rules.m_actionSeconds, 30);
+    EXPECT_EQ(CardKindIndex(0, 0), 1);
+    EXPECT_EQ(CardKindIndex(39, 0), 10);
+    EXPECT_EQ(CardKindIndex(40, 0), 11);
+    EXPECT_EQ(CardKindIndex(79, 0), 20);
+}
+
+
+TEST_F(ZiPaiTable, DealsTwentyEachAndTheBankerTwentyOneFromPositionZero)
+{
+    // A real shuffle, then the game's own deal.
+    rules = CreateClientRules();
+    rules->m_banker = 0;
+    rules->m_firstReceiver = 0;
+    rules->Shuffle();
+    ASSERT_EQ(rules->CheckDeck(), 1);
+    rules->m_wallStart = rules->WallStart();
+    ASSERT_EQ(rules->m_wallStart, 0);
+    ASSERT_EQ(rules->CardsPerSeat(), 20);
+    rules->Deal();
+    const auto& deck = rules->m_deck;
+    for (int p = 0; p < 60; ++p) {
+        const int expected = p % 3 == 0 ? 0 : p % 3 == 1 ? 2 : 1;
+        EXPECT_EQ(deck[p].holder, expected) << p;
+        EXPECT_EQ(deck[p].state, kCardInHand) << p;
+    }
+    EXPECT_EQ(deck[60].holder, 0);
+    for (int p = 61; p < 80; ++p) EXPECT_EQ(deck[p].state, kCardInWall) << p;
+    EXPECT_EQ(SumIntArray(rules->m_seatCounts[0], 64), 21);
+    EXPECT_EQ(SumIntArray(rules->m_seatCounts[1], 64), 20);
+    EXPECT_EQ(SumIntArray(rules->m_seatCounts[2], 64), 20);
+    EXPECT_EQ(rules->DrawCard(2), 61);
+    EXPECT_EQ(deck[61].state, -3);
+    EXPECT_EQ(SumIntArray(rules->m_seatCounts[2], 64), 20);  // turned up, not taken
+    EXPECT_EQ(rules->DrawCard(2), 62);
+}
+
+}  // namespace
