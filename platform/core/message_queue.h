@@ -33,6 +33,7 @@ constexpr UINT PM_REMOVE = 0x0001;
 constexpr UINT SMTO_NORMAL = 0x0000;
 constexpr UINT SMTO_BLOCK = 0x0001;
 constexpr UINT SMTO_ABORTIFHUNG = 0x0002;
+constexpr DWORD QS_ALLINPUT = 0x04FF;
 
 namespace platform {
 
@@ -91,8 +92,17 @@ LRESULT DispatchMessage(const MSG* msg);
 BOOL TranslateMessage(const MSG* msg);
 void PostQuitMessage(int exitCode);
 
+// Waits for the objects or for input on the calling thread's queue (a posted
+// or sent message, a quit, a due timer, a ready descriptor watch), whichever
+// comes first: WAIT_OBJECT_0 + i, WAIT_OBJECT_0 + count for input,
+// WAIT_TIMEOUT or WAIT_FAILED. The wake mask is taken as QS_ALLINPUT.
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,
+                                DWORD unusedWakeMask);
+
 // One timer per (window, id); setting it again restarts it. A null window
 // makes a thread timer with a fresh id (returned). Due times follow
 // GetTickCount, so under the manual clock timers fire only when it moves.
+// Periods below 10 ms count as 10 ms, as on Windows. Only the window's
+// owner thread sets or kills its timers.
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, void* unusedTimerProc);
 BOOL KillTimer(HWND hwnd, UINT_PTR id);
