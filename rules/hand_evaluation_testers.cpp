@@ -579,6 +579,10 @@ namespace {
 
 int SpecialTester(int bit, const int* counts, int card, int A, int B, DWORD R, DWORD P, WinResult& result, DWORD E)
 {
+    // Only special hands the pattern word puts in play win: the matcher alone
+    // would let, say, any hand of 2s, 5s and 8s win without forming a set.
+    if ((P & static_cast<DWORD>(bit)) == 0)
+        return 0;
     if (!IsWinningHand(counts, card, A, B, R, P, result, E | static_cast<DWORD>(bit)))
         return 0;
     result.handFlags |= bit;

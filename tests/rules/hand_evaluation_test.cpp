@@ -454,3 +454,31 @@ TEST(DecomposeHand, RememberingFailuresChangesNoAnswer)
     EXPECT_GT(wins, 100);  // the sample holds both verdicts
     EXPECT_LT(wins, 2900);
 }
+
+TEST(WinTesters, SpecialHandsWinOnlyWhenThePatternWordEnablesThem)
+{
+    const auto c = Counts({2, 5, 8, 12, 15});
+    struct Case {
+        WinTester tester;
+        int bit;
+        DWORD permissions;
+        bool accepts;
+    };
+    const Case cases[] = {
+        {HandAll258, kHandAll258, 0, true},
+        {HandAll258, kHandAll258, 0x2, true},
+        {HandAll258, kHandAll258, 0x10000000, false},  // shown melds not all 2-5-8
+        {HandAll258, 0, 0, false},                     // not in play
+        {HandAllHonours, kHandAllHonours, 0, false},
+    };
+    for (const auto& k : cases) {
+        WinResult r{};
+        EXPECT_EQ(k.tester(c.data(), Card(18), -1, -1, 0, static_cast<DWORD>(k.bit), r, 0, k.permissions),
+                  k.accepts ? 8 : 0);
+        if (k.accepts) {
+            EXPECT_EQ(r.handFlags & kHandAll258, kHandAll258);
+        }
+    }
+    WinResult r{};
+    EXPECT_EQ(AnyWinPattern(c.data(), Card(18), -1, -1, 0, 0, r, 0, 0), 0);
+}
