@@ -158,7 +158,7 @@ void QtWait(Queue& queue, int timeoutMs)
 {
     if (!queue.bridge)
         return WaitPlain(queue, timeoutMs, true);
-    queue.bridge->ArmTimer(timeoutMs);
+    queue.bridge.load()->ArmTimer(timeoutMs);
     ++queue.waitDepth;
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     --queue.waitDepth;
@@ -178,7 +178,7 @@ void QtPoll(Queue& queue)
 void QtTimersChanged(Queue& queue)
 {
     if (queue.bridge)
-        queue.bridge->ArmTimer(NextTimerWait(queue));
+        queue.bridge.load()->ArmTimer(NextTimerWait(queue));
 }
 
 void QtWatchAdded(Queue& queue, int watchId, int fd, short events)

@@ -2,6 +2,7 @@
 // descriptor watches behind message_queue.h, and the hooks between the plain
 // queue code and the Qt event loop of the main thread.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -50,10 +51,10 @@ struct Queue {
     bool quit = false;
     int quitCode = 0;
     std::map<std::pair<HWND, UINT_PTR>, Timer> timers;
-    // Owned by the thread itself (no lock needed):
-    bool qtThread = false;
-    int waitDepth = 0;  // GetMessage/PeekMessage calls in progress
-    QtBridge* bridge = nullptr;
+    // Set by the thread itself, read by others that change its watches:
+    std::atomic<bool> qtThread{false};
+    std::atomic<QtBridge*> bridge{nullptr};
+    int waitDepth = 0;  // GetMessage/PeekMessage calls in progress (the thread's own)
 };
 
 struct Window {
