@@ -33,7 +33,9 @@ std::string ExecutableFolder();
 DWORD GetModuleFileName(void* module, char* out, DWORD size);
 
 // From "platform.ini" beside the executable, section "FOLDERS", keys "System"
-// and "Windows"; default the folders "system" and "windows" beside it.
+// and "Windows" (relative values are taken from the executable's folder);
+// default the folders "system" and "windows" beside it. The folder is made
+// when missing, as the Windows folders always exist.
 // Return the length, or the size needed (with the zero) when out is too small.
 UINT GetSystemDirectory(char* out, UINT size);
 UINT GetWindowsDirectory(char* out, UINT size);
