@@ -140,6 +140,9 @@ int MeldTable::IsWin(int seat, int card, WinResult* result, int situation)
 
 int MeldTable::EvaluateWin(int seat, int card, WinResult* result, int situation)
 {
+    WinResult local{};
+    if (!result)
+        result = &local;
     int counts[kPreparedCounts];
     PrepareCounts(seat, card, situation, counts);
     result->handFlags |= situation & (kWinOnDiscard | kWinSelfDrawn | kWinRobbedFour);
