@@ -39,6 +39,13 @@ public:
     unsigned Grow(unsigned n);
     unsigned Reserve(unsigned n);
 
+    // Keeps the first n bytes; n at or above the length changes nothing.
+    void Truncate(unsigned n)
+    {
+        if (begin_ && n < GetLength())
+            end_ = begin_ + n;
+    }
+
 private:
     unsigned TakeFront(void* destination, unsigned n);
 

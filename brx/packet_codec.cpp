@@ -243,25 +243,23 @@ int PacketCodec::AesStep(ByteBuffer* buffer, int direction)
             PutStageHeader(buffer, 0, n, n);
             return 1;
         }
-        const int flags = cipherFlags_ | kCodecEncode;
         unsigned m = 0;
-        if (!aes_.Transform(key_, keyBits_, nullptr, n, nullptr, &m, flags))
+        if (!aes_.Transform(key_, keyBits_, nullptr, n, nullptr, &m, cipherFlags_ | kCodecEncode))
             return 0;
-        ByteBuffer out;
-        if (!out.Grow(m + kStageHeaderSize) && out.GetCapacity() < m + kStageHeaderSize)
+        // Zero padding behind the bytes, the header in front, then the blocks
+        // are enciphered where they lie.
+        static const BYTE kZeros[AesCipher::kBlockSize] = {};
+        if (buffer->Append(kZeros, m - n) != m - n)
             return 0;
-        StageHeader header;
-        header.method = DWORD(cipherFlags_ & ~(kCodecEncode | kCodecDecode));
-        header.inputLength = n;
-        header.encodedLength = m;
-        BYTE h[kStageHeaderSize];
-        WriteStageHeader(header, h);
-        out.Append(h, kStageHeaderSize);
-        BYTE* area = out.GetAt(kStageHeaderSize);
-        if (!aes_.Transform(key_, keyBits_, buffer->GetAt(0), n, area, &m, flags))
+        PutStageHeader(buffer, DWORD(cipherFlags_ & ~(kCodecEncode | kCodecDecode)), n, m);
+        if (buffer->GetLength() != kStageHeaderSize + m)
             return 0;
-        // The area was written in place; make it part of the used bytes.
-        return Replace(buffer, out.GetAt(0), kStageHeaderSize + m) ? 1 : 0;
+        AesCipher cipher;
+        if (!cipher.SetKey(key_, keyBits_))
+            return 0;
+        BYTE* blocks = buffer->GetAt(kStageHeaderSize);
+        cipher.EncryptBlocks(blocks, blocks, m / AesCipher::kBlockSize);
+        return 1;
     }
     if (direction != kCodecDecode || n < kStageHeaderSize)
         return 0;
@@ -274,17 +272,15 @@ int PacketCodec::AesStep(ByteBuffer* buffer, int direction)
     if (h.method != DWORD(kMethodAes) || h.encodedLength != rest || rest % AesCipher::kBlockSize != 0 ||
         h.inputLength > rest)
         return 0;
-    BYTE* body = buffer->GetAt(kStageHeaderSize);
-    unsigned m = 0;
-    // Deciphered in place: ECB reads each block before it writes it.
-    if (!aes_.Transform(key_, keyBits_, body, rest, body, &m, kMethodAes | kCodecDecode))
+    AesCipher cipher;
+    if (!cipher.SetKey(key_, keyBits_))
         return 0;
-    buffer->Discard(kStageHeaderSize);
-    // Drop the padding behind the announced length.
-    ByteBuffer plain;
-    if (h.inputLength && plain.Append(buffer->GetAt(0), h.inputLength) != h.inputLength)
-        return 0;
-    return Replace(buffer, plain.GetAt(0), plain.GetLength()) ? 1 : 0;
+    // Deciphered 20 bytes down, over the header: every block is read before
+    // anything is written over it.
+    BYTE* base = buffer->GetAt(0);
+    cipher.DecryptBlocks(base + kStageHeaderSize, base, rest / AesCipher::kBlockSize);
+    buffer->Truncate(h.inputLength);  // the padding goes
+    return 1;
 }
 
 int ComposeChunks(ByteBuffer* input, ByteBuffer* output, unsigned maximum)
@@ -308,23 +304,23 @@ int ComposeChunks(ByteBuffer* input, ByteBuffer* output, unsigned maximum)
     return chunks;
 }
 
-int JoinChunks(ByteBuffer* input, ByteBuffer* output, int maximum)
+namespace {
+
+int JoinChunkBytes(const BYTE* input, unsigned n, ByteBuffer* output, int maximum)
 {
-    if (!input || !output)
-        return 0;
     output->Clear();
-    const unsigned n = input->GetLength();
+    output->Reserve(n);
     int chunks = 0;
     unsigned at = 0;
     while (n - at > 4) {
-        const auto length = static_cast<std::int32_t>(GetWord(input->GetAt(at)));
+        const auto length = static_cast<std::int32_t>(GetWord(input + at));
         if (length > maximum) {
             LogPrintf("packet length error! len = %ld", static_cast<long>(length));
             return 0;
         }
         at += 4;
         if (length < 0 || static_cast<unsigned>(length) > n - at ||
-            output->Append(input->GetAt(at), unsigned(length)) != unsigned(length)) {
+            output->Append(input + at, unsigned(length)) != unsigned(length)) {
             LogPrintf("packet decompose error! len = %ld", static_cast<long>(length));
             return 0;
         }
@@ -332,6 +328,15 @@ int JoinChunks(ByteBuffer* input, ByteBuffer* output, int maximum)
         ++chunks;
     }
     return chunks;
+}
+
+}  // namespace
+
+int JoinChunks(ByteBuffer* input, ByteBuffer* output, int maximum)
+{
+    if (!input || !output)
+        return 0;
+    return JoinChunkBytes(input->GetAt(0), input->GetLength(), output, maximum);
 }
 
 void WriteMessageBody(const MessageRecord& record, ByteBuffer* out)
@@ -351,10 +356,8 @@ int DecodeMessage(const BYTE* buffer, int length, MessageContext** context, Mess
 {
     if (!buffer || !context || !record || length < int(kMessageContextSize))
         return 0;
-    ByteBuffer chunks;
     ByteBuffer body;
-    chunks.Append(buffer + kMessageContextSize, unsigned(length) - kMessageContextSize);
-    if (!JoinChunks(&chunks, &body, maximumChunk))
+    if (!JoinChunkBytes(buffer + kMessageContextSize, unsigned(length) - kMessageContextSize, &body, maximumChunk))
         return 0;
     PacketCodec codec(key, keyBits, cipherFlags, compressFlags);
     if (!codec.Transform(&body, kCodecDecode))

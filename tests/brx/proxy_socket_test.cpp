@@ -227,6 +227,11 @@ struct ProxyEndToEnd : testing::Test {
     {
         engine.Close();
         peer.Join();
+        // Link records the proxies' hang-ups left behind are ours to free.
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, WM_NET_NOTIFY, WM_NET_NOTIFY, PM_REMOVE))
+            FreeDecodedMessage(reinterpret_cast<MessageContext*>(msg.wParam),
+                               reinterpret_cast<MessageRecord*>(msg.lParam));
     }
 
     // Hands the tunnel to the engine and runs one request through it.
