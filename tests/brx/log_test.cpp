@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -77,11 +78,18 @@ TEST_F(LogFile, FlagsDecideLineEndsAndWriting)
     EXPECT_FALSE(Exists(PathFor(prefix, "20140305")));
 }
 
+// The defaults exist only until the first LogInit of a process, so this case
+// runs in a fresh one.
 TEST_F(LogFile, NullPrefixAndZeroFlagsKeepTheDefaults)
 {
-    LogInit(nullptr, 0);
-    LogPrintf("x");
-    EXPECT_EQ(Read(PathFor("BRXLog", "20140305")), "2014/03/05  14:07:09  x\r\n");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            LogInit(nullptr, 0);
+            LogPrintf("x");
+            std::exit(Read(PathFor("BRXLog", "20140305")) == "2014/03/05  14:07:09  x\r\n" ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST_F(LogFile, FirstLineAfterMidnightGoesToTheNextDaysFile)
