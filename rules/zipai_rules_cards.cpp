@@ -27,19 +27,21 @@ int SortInts(int* list, int n)
     return 1;
 }
 
-// Drawn index by index from the rules' random source (a used index is drawn
-// again), so that the order cannot be computed from the time of the shuffle.
+// Index by index from the rules' random source, so that the order cannot be
+// computed from the time of the shuffle. Each draw picks one of the indexes
+// not placed yet, so a draw never has to be repeated.
 int ShuffleCards(std::vector<int>& list, int n, int /*salt*/, int extra)
 {
     const int m = n + extra;
     if (m <= 0) return 1;
-    std::vector<bool> used(static_cast<std::size_t>(m), false);
-    for (int placed = 0; placed < m;) {
-        const int r = RandomNext(m);
-        if (used[static_cast<std::size_t>(r)]) continue;
-        used[static_cast<std::size_t>(r)] = true;
-        ++placed;
-        if (!IsCardExcluded(r, 0)) list.push_back(r);
+    std::vector<int> unused(static_cast<std::size_t>(m));
+    for (int i = 0; i < m; ++i) unused[static_cast<std::size_t>(i)] = i;
+    while (!unused.empty()) {
+        const int r = RandomNext(static_cast<int>(unused.size()));
+        const std::size_t at = static_cast<std::size_t>(std::clamp(r, 0, static_cast<int>(unused.size()) - 1));
+        const int index = unused[at];
+        unused.erase(unused.begin() + static_cast<std::ptrdiff_t>(at));
+        if (!IsCardExcluded(index, 0)) list.push_back(index);
     }
     return 1;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "rules/cards.h"
+#include "rules/random_source.h"
 #include "rules/client_rules.h"
 #include "rules/zipai_rules.h"
 #include "tests/rules/zipai_rules_fixture.h"
@@ -50,6 +51,32 @@ TEST_F(ZiPaiTable, DealsTwentyEachAndTheBankerTwentyOneFromPositionZero)
     EXPECT_EQ(deck[61].state, -3);
     EXPECT_EQ(SumIntArray(rules->m_seatCounts[2], 64), 20);  // turned up, not taken
     EXPECT_EQ(rules->DrawCard(2), 62);
+}
+
+TEST_F(ZiPaiTable, StartGameDealsTheZiPaiWayAndChecksTheOpening)
+{
+    rules = CreateClientRules();
+    SeatUsers();
+    // A fixed sequence: dice, deck and banker are all repeatable.
+    SequenceRandomSource source({0});
+    ScopedRandomSource installed(source);
+    StartParameters params;
+    params.maxScore = 1000000;
+    params.maxConsecutiveStarts = 100;
+    params.maxHandsPerSeries = 100;
+    int chair = -1;
+    ASSERT_EQ(rules->StartGame(&chair, params), kStartOk);
+    ASSERT_EQ(rules->m_deck.size(), 80u);
+    EXPECT_EQ(rules->CheckDeck(), 1);
+    const int banker = rules->m_banker;
+    for (int s = 0; s < 3; ++s)
+        EXPECT_EQ(SumIntArray(rules->m_seatCounts[s], 64) + 4 * static_cast<int>(rules->m_meldLists[kListConcealedFour][s].size()),
+                  s == banker ? 21 : 20 + (rules->m_replacementCard[s] >= 0 ? 1 : 0))
+            << s;
+    EXPECT_EQ(rules->m_deck[60].holder, banker);
+    EXPECT_EQ(rules->m_wallStart, 0);
+    EXPECT_EQ(rules->m_indicatorIndex, -1);
+    EXPECT_NE(rules->m_status & kStatusPlaying, 0u);
 }
 
 }  // namespace
