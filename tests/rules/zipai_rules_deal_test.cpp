@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include "platform/base/ini_file.h"
 #include "rules/cards.h"
 #include "rules/random_source.h"
 #include "rules/client_rules.h"
@@ -77,6 +80,27 @@ TEST_F(ZiPaiTable, StartGameDealsTheZiPaiWayAndChecksTheOpening)
     EXPECT_EQ(rules->m_wallStart, 0);
     EXPECT_EQ(rules->m_indicatorIndex, -1);
     EXPECT_NE(rules->m_status & kStatusPlaying, 0u);
+}
+
+TEST(ZiPaiStartInfo, WelfareIdOnlyWhileTheWelfareIsActive)
+{
+    std::unique_ptr<ZiPaiRules> rules = CreateClientRules();
+    rules->m_tableId = 7;
+    const std::string ini = rules->ServerIniPath();
+    std::remove(ini.c_str());
+    StartInfo info{};
+    rules->FillStartInfo(&info);
+    EXPECT_EQ(info.welfareId, -1);
+    ASSERT_TRUE(WritePrivateProfileString("WelfareID", "7", "42", ini.c_str()));
+    rules->FillStartInfo(&info);
+    EXPECT_EQ(info.welfareId, -1);  // no "SoapWelfare" section
+    WritePrivateProfileString("SoapWelfare", "IsActive", "1", ini.c_str());
+    rules->FillStartInfo(&info);
+    EXPECT_EQ(info.welfareId, 42);
+    WritePrivateProfileString("SoapWelfare", "IsActive", "0", ini.c_str());
+    rules->FillStartInfo(&info);
+    EXPECT_EQ(info.welfareId, -1);
+    std::remove(ini.c_str());
 }
 
 }  // namespace
