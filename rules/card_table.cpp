@@ -591,8 +591,9 @@ DWORD CardTable::SetStatusBit100()
 int CardTable::AdvanceTurnToCards()
 {
     // At most one round: with no cards anywhere the turn stays where it ends.
+    // With nobody on turn (-1), NextChair's rule still names a valid chair.
     for (int step = 0; step < m_chairCount; ++step) {
-        SetTurnChair(NextChair(ValidChair(m_turnChair) ? m_turnChair : 0));
+        SetTurnChair(NextChair(m_turnChair));
         if (SeatCardCount(m_turnChair) > 0)
             break;
     }

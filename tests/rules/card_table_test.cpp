@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -212,6 +213,10 @@ TEST_F(Cards, AdvanceTurnSkipsSeatsWithoutCardsAndStopsWhenNoneHasAny)
     t.SetTurnChair(0);
     EXPECT_EQ(t.AdvanceTurnToCards(), 1);
     EXPECT_EQ(t.NextChairWithCards(0), 1);
+    t.Reset(0);
+    DealInOrder(t, 0);
+    ASSERT_EQ(t.GetTurnChair(), -1);
+    EXPECT_EQ(t.AdvanceTurnToCards(), 1);  // the chair after "nobody" (-1) is 1, as NextChair counts it
 }
 
 struct Bid3 {
@@ -240,6 +245,15 @@ TEST_F(Cards, Bidding)
          {{0, 0, 90}, {2, 0, 70}, {1, 0, 80}}, 2, 70, 1},
         {"descending, bottom ends at once", kOptionDescendingBids, {{1, 0, 0}}, 1, 0, 1},
         {"not all bid yet", kOptionBidAfterAllChairs, {{0, 0, 150}, {2, 0, 160}}, 1, 100, 0},
+        {"ascending, below the starting bid", kOptionBidAfterAllChairs, {{0, 0, 50}, {2, 0, 90}, {1, 1, 0}}, 1, 100,
+         1},
+        {"ascending, only the first round counts", kOptionBidAfterAllChairs,
+         {{0, 0, 110}, {2, 1, 0}, {1, 1, 0}, {0, 0, 300}}, 0, 110, 1},
+        {"descending, tie to the later", kOptionBidAfterAllChairs | kOptionDescendingBids,
+         {{0, 0, 70}, {2, 0, 70}, {1, 1, 0}}, 2, 70, 1},
+        {"descending, all passed", kOptionBidAfterAllChairs | kOptionDescendingBids,
+         {{0, 1, 0}, {2, 1, 0}, {1, 1, 0}}, 1, 100, 1},
+        {"without the all-chairs bit only a top bid ends it", 0, {{0, 0, 150}, {2, 0, 160}, {1, 0, 170}}, 1, 100, 0},
     };
     for (const BidCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -258,6 +272,52 @@ TEST_F(Cards, Bidding)
         EXPECT_EQ(t.m_bid, c.bid);
         EXPECT_EQ(done, c.done);
     }
+}
+
+TEST_F(Cards, BiddingPassesTheTurnUntilDone)
+{
+    ZiPaiCardTable t(kOptionBidAfterAllChairs);
+    t.SetTurnChair(0);
+    BidMessage m{};
+    m.value = 120;
+    int done = -1;
+    t.Bid(&m, &done);
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(t.GetTurnChair(), 2);
+    m.seat = 2;
+    t.Bid(&m, &done);
+    EXPECT_EQ(t.GetTurnChair(), 1);
+    m.seat = 1;
+    t.Bid(&m, &done);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(t.GetTurnChair(), 1);  // done: the turn stays
+    EXPECT_EQ(t.m_bids[1].seat, 2);
+    EXPECT_EQ(t.m_bids[1].value, 120);
+}
+
+TEST_F(Cards, DeckCheckAndIndicatorKind)
+{
+    ZiPaiCardTable t;
+    DealInOrder(t, 0);
+    // Kinds 10 and 20 are skipped by this layer's test, the other 18 need 4 each.
+    EXPECT_EQ(t.CheckDeck(), 1);
+    std::vector<int> ids = Identity(80);
+    ids[0] = 1;  // two small 2 more, one small 1 fewer
+    t.BuildDeck(ids.data(), 80);
+    EXPECT_EQ(t.CheckDeck(), 0);
+    ids = Identity(80);
+    t.BuildDeck(ids.data(), 79);  // big 10 (id 79) missing: kind 20 is not tested here
+    EXPECT_EQ(t.CheckDeck(), 1);
+    std::swap(ids[78], ids[79]);
+    t.BuildDeck(ids.data(), 79);  // big 9 (id 78) missing
+    EXPECT_EQ(t.CheckDeck(), 0);
+
+    EXPECT_EQ(t.IsIndicatorKind(5), 0);  // no indicator yet
+    t.m_indicatorCard = 45;              // big 6
+    EXPECT_EQ(t.IsIndicatorKind(75), 1);
+    EXPECT_EQ(t.IsIndicatorKind(5), 0);  // small 6: another shape
+    EXPECT_EQ(t.FirstCardOfKind(16), 45);
+    EXPECT_EQ(t.KindOf(79), 20);
 }
 
 TEST_F(Cards, BidsBeyondCapacityAreNotStored)

@@ -2,7 +2,9 @@
 
 #include <climits>
 #include <cstring>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/base/clock.h"
 #include "rules/random_source.h"
@@ -466,6 +468,218 @@ TEST_F(Table, SettlementWritesTheResultAndAppliesIt)
     EXPECT_EQ(entries[0].minutes, 2);
     t.AddPlayMinutes(entries);
     EXPECT_EQ(t.ChairUser(2)->minutesPlayed, 2);
+}
+
+struct BalanceFeeCase {
+    const char* name;
+    DWORD options;
+    int feeMode;
+    int deposits[3];
+    int depositChanges[3];  // expected
+    int fees[3];            // expected
+};
+
+// Fees taken from the balances come first; the losses are then limited by what
+// is left, and the fee comes off every change last.
+TEST_F(Table, SettlementOrdersFeesAndLossLimitsByFeeMode)
+{
+    const BalanceFeeCase cases[] = {
+        {"mode 7, lowest balance", 0, 7, {1000, 50, 1000}, {70, -50, -50}, {10, 10, 10}},
+        {"mode 7, own balance", kOptionOwnBalanceLossLimit, 7, {1000, 50, 1000}, {130, -50, -110}, {10, 10, 10}},
+        {"mode 1, limit first, winner covers", kOptionOwnBalanceLossLimit, 1, {1000, 50, 1000}, {130, -50, -110},
+         {20, 0, 10}},
+    };
+    for (const BalanceFeeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TableBase t(7, -1, 1, 3, c.options, 0, 3);
+        for (int chair = 0; chair < 3; ++chair) {
+            Seat(t, chair, static_cast<DWORD>(301 + chair), 100, c.deposits[chair]);
+            t.m_chairFlags[chair] = 0x4;
+            t.m_chairWeight[chair] = chair == 0 ? 2 : -1;
+        }
+        StartParameters p = OpenParameters();
+        p.unitValue = 100;  // stake 1 of the lowest deposit, unit 100
+        p.feeMode = c.feeMode;
+        p.feeValue = 10;
+        int chair = -1;
+        ASSERT_EQ(t.StartGame(&chair, p), kStartOk);
+        ASSERT_EQ(t.m_depositUnit, 100);
+        ResultRecord r{};
+        t.FillResult(&r, 0, 0);
+        int total = 0;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(r.depositChanges[i], c.depositChanges[i]) << i;
+            EXPECT_EQ(r.fees[i], c.fees[i]) << i;
+            EXPECT_GE(c.deposits[i] + r.depositChanges[i], 0) << i;  // nobody loses more than held
+            total += r.depositChanges[i] + r.fees[i];
+        }
+        EXPECT_EQ(total, 0);
+    }
+}
+
+TEST_F(Table, BigWinRaisesTheHeaderFlags)
+{
+    TableBase t(7, -1, 1, 3, kOptionBigWinAlert, 0, 3);
+    SeatThree(t, 100, 1000);
+    t.m_chairFlags[0] = t.m_chairFlags[1] = 0x4;  // chair 2 does not play for deposit
+    t.m_start.bigWinLimit = 500;
+    ResultRecord r{};
+    r.depositChanges[1] = 500;
+    ResultHeader header{};
+    ResultEntry entries[kMaxChairs] = {};
+    t.FillResultHeader(&r, 0, 0, 0, &header, entries);
+    EXPECT_EQ(header.flags, 0x3);
+    r.depositChanges[1] = 499;
+    t.FillResultHeader(&r, 0, 0, 0, &header, entries);
+    EXPECT_EQ(header.flags, 0x1);
+    t.m_options = 0;
+    r.depositChanges[1] = 5000;
+    EXPECT_EQ(t.IsBigWin(&r), 0);
+}
+
+int IntAt(const std::vector<unsigned char>& bytes, std::size_t offset)
+{
+    std::int32_t v = 0;
+    std::memcpy(&v, bytes.data() + offset, sizeof v);
+    return v;
+}
+
+TEST_F(Table, StateHeaderCarriesTheTableWords)
+{
+    TableBase t(3, 25, 2, 3, 0x10, 0, 4);
+    SeatThree(t);
+    t.m_chairValueA[1] = 11;
+    t.m_chairFlags[2] = 0x4000;
+    t.m_chairFlagsB[1] = 0x1;
+    t.m_chairValueD[0] = 44;
+    t.m_chairValueE[2] = 55;
+    t.m_chairValueF[1] = 66;
+    t.m_chairWeight[2] = 77;
+    t.m_chairCounter[0] = 2;
+    StartParameters p = OpenParameters();
+    p.unitValue = 5;
+    p.lossFeePercent = 9;
+    SequenceRandomSource draws({0, 1, 2, 3, 2});
+    ScopedRandomSource use(draws);
+    int chair = -1;
+    ASSERT_EQ(t.StartGame(&chair, p), kStartOk);
+    platform::AdvanceManualClock(1234);
+
+    std::vector<unsigned char> s(static_cast<std::size_t>(t.GetStateSize()), 0xEE);
+    t.FillState(s.data(), static_cast<int>(s.size()), 0, 0);
+    const struct {
+        std::size_t offset;
+        int value;
+    } fields[] = {
+        {0, 25},   {4, 2},    {8, 3},     {12, 0x10}, {16, 4},   {24, 11},   {60, 0x4000}, {96, 5},
+        {112, 9},  {116, 0},  {120, 1},   {124, 1},   {128, 2},  {132, 0},   {140, 2},     {164, 1},
+        {168, 2},  {172, 3},  {176, 4},   {180, 1},   {184, 2},  {220, 44},  {260, 55},    {332, 66},
+        {368, 77}, {392, 2},  {424, 1234}, {432, 1},  {440, 0},
+    };
+    for (const auto& f : fields)
+        EXPECT_EQ(IntAt(s, f.offset), f.value) << "offset " << f.offset;
+}
+
+TEST_F(Table, EndHandKeepsTheSeriesAndResetHandStateStartsANewOne)
+{
+    TableBase t(1, -1, 1, 3, 0, 0, 3);
+    SeatThree(t);
+    t.m_chairFlags[1] = 0x4;
+    t.m_chairWeight[1] = 3;
+    t.m_chairTick[1] = 9;
+    int chair = -1;
+    SequenceRandomSource draws({0, 0, 0, 0, 2, 1});
+    ScopedRandomSource use(draws);
+    ASSERT_EQ(t.StartGame(&chair, OpenParameters()), kStartOk);
+    platform::AdvanceManualClock(50);
+    ResultRecord r{};
+    r.flags = 0x30;
+    EXPECT_EQ(t.EndHand(&r, 0), 1);
+    EXPECT_EQ(t.m_banker, 1);  // NextBanker's draw
+    EXPECT_EQ(t.m_lastResultFlags, 0x30);
+    EXPECT_EQ(t.m_handCount, 1);
+    EXPECT_EQ(t.m_carryValue, 1);
+    EXPECT_EQ(t.IsIdle(), 1);
+    EXPECT_EQ(t.GetTurnChair(), -1);
+    EXPECT_EQ(t.m_handId[0], '\0');
+    EXPECT_EQ(t.m_chairWeight[1], 0);
+    EXPECT_EQ(t.m_chairFlags[1], 0x4u);  // chair words and users stay
+    EXPECT_EQ(t.m_chairTick[1], 9u);
+    EXPECT_NE(t.ChairUser(2), nullptr);
+    EXPECT_EQ(t.m_chairTeam[2], 2);
+
+    t.ResetHandState();
+    EXPECT_EQ(t.m_handCount, 0);
+    EXPECT_EQ(t.m_banker, 0);
+    EXPECT_EQ(t.m_carryValue, 0);
+    EXPECT_EQ(t.m_lastResultFlags, 0);
+    EXPECT_EQ(t.m_resetTick, GetTickCount());
+    EXPECT_NE(t.ChairUser(2), nullptr);
+    EXPECT_EQ(t.NoHandPlayed(), 1);
+
+    t.ResetAll();
+    EXPECT_EQ(t.ChairUser(2), nullptr);
+    EXPECT_EQ(t.HasUsers(), 0);
+    EXPECT_EQ(destroyed_, 3);
+    EXPECT_EQ(t.m_chairTeam[2], -1);
+}
+
+TEST_F(Table, ChairQueries)
+{
+    TableBase t(1, -1, 1, 3, 0, 0, 2);
+    SeatThree(t);
+    t.ChairUser(1)->hostValue44 = 4444;
+    EXPECT_EQ(t.GetUserValue44(102), 4444);
+    EXPECT_EQ(t.GetUserValue44(999), 0);
+
+    EXPECT_EQ(t.CountChairEvent(0), 1);
+    EXPECT_EQ(t.CountChairEvent(0), 1);
+    EXPECT_EQ(t.CountChairEvent(0), 0);  // capped at 2
+    EXPECT_EQ(t.m_chairCounter[0], 2);
+    EXPECT_EQ(t.CountChairEvent(3), 0);
+
+    PlayerLevelList list{};
+    t.m_chairState[0] = t.m_chairState[1] = 0x1;
+    EXPECT_EQ(t.FillPlayerLevels(&list, nullptr), 0);  // chair 2 is not ready
+    t.FlagChair(2);
+    EXPECT_EQ(t.m_chairState[2], 0x2);
+    t.m_chairState[2] |= 0x1;
+    t.ChairUser(2)->level = 6;
+    LevelNameMap names;
+    LevelName six{};
+    six.level = 6;
+    std::strcpy(six.name, "six");
+    names[6] = six;
+    EXPECT_EQ(t.FillPlayerLevels(&list, &names), 1);
+    EXPECT_EQ(list.chairCount, 3);
+    EXPECT_EQ(list.entries[2].userId, 103);
+    EXPECT_EQ(list.entries[2].chair, 2);
+    EXPECT_STREQ(list.entries[2].levelName, "six");
+
+    t.AssignTeams();
+    t.m_banker = 0;
+    t.SetWinOutcome(0, 0);
+    EXPECT_EQ(t.IsWinnerSide(nullptr, 0, 0), 0);
+    EXPECT_EQ(t.IsWinnerSide(nullptr, 0, 1), 1);
+    t.m_outcome = 0x1;
+    EXPECT_EQ(t.IsWinnerSide(nullptr, 0, 0), 1);
+    t.SetDrawOutcome(0);
+    EXPECT_EQ(t.IsWinnerSide(nullptr, 0, 1), 0);
+    EXPECT_EQ(t.PairSign(1, 1, 40), -40);
+    EXPECT_EQ(t.PairSign(1, 2, 40), 1);
+    t.m_chairTeam[2] = 1;
+    EXPECT_EQ(t.PairSign(1, 2, 40), 0);
+    EXPECT_EQ(t.CountOtherChairs(1), 1);
+    t.m_chairTeam[0] = -1;
+    EXPECT_EQ(t.CountOtherChairs(1), 0);  // chairs without a team are not counted
+
+    EXPECT_EQ(t.WithinSecondsOfStart(5), 0);
+    t.m_handStartTick = GetTickCount();
+    platform::AdvanceManualClock(4999);
+    EXPECT_EQ(t.WithinSecondsOfStart(5), 1);
+    EXPECT_EQ(t.WithinSecondsOfStart(0), 0);
+    platform::AdvanceManualClock(1);
+    EXPECT_EQ(t.WithinSecondsOfStart(5), 0);
 }
 
 TEST_F(Table, DryRunKeepsTheUsersAsTheyWere)
