@@ -8,6 +8,9 @@
 #include <random>
 #include <vector>
 
+#include "rules/client_rules.h"
+#include "rules/random_source.h"
+#include "rules/zipai_rules.h"
 #include "rules/zipai_rules_evaluation.h"
 
 namespace {
@@ -45,16 +48,16 @@ std::vector<Counts> RandomHands(int n, int cards)
     return hands;
 }
 
-// The slowest of 200 000 sampled hands of few neighbouring kinds in both
-// shapes (pairs, runs and mixed sets everywhere), with a winning small 7.
+// The slowest hand a hill climb over 20-card hands found (runs, pairs and
+// mixed sets everywhere), with a winning small 2.
 Counts WorstHand()
 {
     Counts c{};
-    const int counts[21] = {0, 0, 0, 1, 2, 0, 2, 2, 3, 0, 0, 0, 1, 2, 1, 2, 2, 0, 2, 0, 0};
+    const int counts[21] = {0, 0, 3, 1, 1, 0, 0, 1, 1, 2, 2, 0, 2, 2, 2, 0, 0, 0, 0, 2, 1};
     std::copy(counts, counts + 21, c.begin());
     return c;
 }
-constexpr int kWorstCardKind = 7;
+constexpr int kWorstCardKind = 2;
 
 void BM_EvaluateRandomDeal(benchmark::State& state)
 {
@@ -70,11 +73,7 @@ void BM_EvaluateRandomDeal(benchmark::State& state)
         benchmark::DoNotOptimize(ZiPaiEvaluateHand(q, &split));
     }
 }
-BENCHMARK(BM_EvaluateRandomDeal)->ComputeStatistics("median", [](const std::vector<double>& v) {
-    std::vector<double> s(v);
-    std::sort(s.begin(), s.end());
-    return s[s.size() / 2];
-});
+BENCHMARK(BM_EvaluateRandomDeal);
 
 void BM_BestWinRandomDeal(benchmark::State& state)
 {
@@ -103,5 +102,56 @@ void BM_BestWinWorstHand(benchmark::State& state)
     for (auto _ : state) benchmark::DoNotOptimize(BestOverAllKinds(c, 0));
 }
 BENCHMARK(BM_BestWinWorstHand);
+
+// The table's own entries: the best win over every next card, and the claim
+// options of a seat on an offered card.
+std::unique_ptr<ZiPaiRules> DealtTable(int round)
+{
+    std::unique_ptr<ZiPaiRules> rules = CreateClientRules();
+    std::vector<int> order(80);
+    std::iota(order.begin(), order.end(), 0);
+    std::mt19937 rng(static_cast<unsigned>(round));
+    std::shuffle(order.begin(), order.end(), rng);
+    rules->m_banker = 0;
+    rules->m_firstReceiver = 0;
+    rules->BuildDeck(order.data(), 80);
+    rules->DealCards();
+    return rules;
+}
+
+void BM_TableBestWinRandomDeal(benchmark::State& state)
+{
+    std::vector<std::unique_ptr<ZiPaiRules>> tables;
+    for (int i = 0; i < 64; ++i) tables.push_back(DealtTable(i));
+    std::size_t i = 0;
+    WinResult out{};
+    for (auto _ : state) benchmark::DoNotOptimize(tables[i++ % tables.size()]->BestWinOverAllCards(1, &out));
+}
+BENCHMARK(BM_TableBestWinRandomDeal);
+
+void BM_TableBestWinWorstHand(benchmark::State& state)
+{
+    std::unique_ptr<ZiPaiRules> rules = DealtTable(1);
+    const Counts c = WorstHand();
+    std::copy(c.begin(), c.end(), rules->m_seatCounts[1]);
+    WinResult out{};
+    for (auto _ : state) benchmark::DoNotOptimize(rules->BestWinOverAllCards(1, &out));
+}
+BENCHMARK(BM_TableBestWinWorstHand);
+
+void BM_TableClaimOptionsPerOffer(benchmark::State& state)
+{
+    std::vector<std::unique_ptr<ZiPaiRules>> tables;
+    for (int i = 0; i < 64; ++i) tables.push_back(DealtTable(i));
+    std::size_t i = 0;
+    for (auto _ : state) {
+        ZiPaiRules& rules = *tables[i % tables.size()];
+        const int card = rules.CardAt(61 + static_cast<int>(i % 19));
+        ++i;
+        WinResult scratch{};
+        benchmark::DoNotOptimize(rules.ClaimOptions(2, card, &scratch, 0x100000 | 0x200 | 0x8 | 0x2 | 0x1));
+    }
+}
+BENCHMARK(BM_TableClaimOptionsPerOffer);
 
 }  // namespace
