@@ -232,7 +232,6 @@ bool FramingState::HandleFrame(const FrameHeader& header, const BYTE* frame, uns
         return true;
     }
 
-    ByteBuffer complete;
     {
         ReplyLock lock(&replyLock_);
         if (expectedReply_ == 0)
@@ -258,14 +257,13 @@ bool FramingState::HandleFrame(const FrameHeader& header, const BYTE* frame, uns
         AppendFragment(&reply_, header, chunkWord, n, origin);
         if (!header.lastFragment)
             return true;
-        // Taken whole under the lock, and the expectation ends with it: a
-        // request that sets a new one meanwhile keeps it.
-        complete.Append(reply_.GetAt(0), reply_.GetLength());
+        // Delivered under the lock, and the expectation ends with it: a
+        // request that sets a new one waits for this delivery and keeps its own.
+        sink.DeliverReply(reply_.GetAt(0), reply_.GetLength());
         expectedReply_ = 0;
         lastReplyFragment_ = 0;
         reply_.Clear();
     }
-    sink.DeliverReply(complete.GetAt(0), complete.GetLength());
     return true;
 }
 
@@ -281,5 +279,10 @@ void FramingState::AppendFragment(ByteBuffer* target, const FrameHeader& header,
         PutWord(context + 12, origin.socketId);
         target->Append(context, sizeof context);
     }
+    // Grown in doubling steps: a message of many fragments is copied a few
+    // times, not once per fragment.
+    const unsigned needed = target->GetLength() + 4 + n;
+    if (needed > target->GetCapacity())
+        target->Reserve(needed > 2 * target->GetCapacity() ? needed : 2 * target->GetCapacity());
     target->Append(chunkWord, 4 + n);
 }

@@ -53,6 +53,7 @@ struct FrameOrigin {
 
 // Receives complete messages and replies in reassembled form: a 24-byte
 // MessageContext, then every fragment's chunk length word and chunk.
+// DeliverReply runs under the framing state's reply lock.
 class FrameSink {
 public:
     virtual ~FrameSink() = default;

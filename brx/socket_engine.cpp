@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -39,6 +40,7 @@ struct SocketConnection {
     CRITICAL_SECTION replyLock;  // guards reply and replySerial
     MessageRecord reply{};
     LONG replySerial = 0;        // serial of the request that reply answers
+    std::atomic<LONG> replyPosted{0};  // replySerial, readable without the lock
     FramingState framing;
 };
 
@@ -50,6 +52,15 @@ constexpr unsigned kMaxKeyHost = 31;
 constexpr std::size_t kMaxResolveHost = 127;
 
 volatile LONG g_socketIdCounter = 0;
+
+constexpr int kReplySpins = 4000;
+
+inline void CpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
 
 class Lock {
 public:
@@ -425,6 +436,7 @@ int SocketEngine::SendRequest(const MessageContext* context, const MessageRecord
         Lock lock(&connection->replyLock);
         FreeMessageData(&connection->reply);
         connection->replySerial = 0;
+        connection->replyPosted.store(0, std::memory_order_relaxed);
         ResetEvent(connection->replyEvent);
     }
     // The time-out runs from before the send, so that a reply (or a clock
@@ -438,6 +450,11 @@ int SocketEngine::SendRequest(const MessageContext* context, const MessageRecord
     if (!replyExpected)
         return 1;
 
+    // A reply over loopback comes within microseconds: look for it briefly
+    // before going to sleep on the event, which costs a wake-up.
+    for (int spin = 0; spin < kReplySpins && connection->replyPosted.load(std::memory_order_acquire) != serial;
+         ++spin)
+        CpuRelax();
     HANDLE waits[2] = {quitEvent_, connection->replyEvent};
     for (;;) {
         const DWORD passed = GetTickCount() - start;
@@ -449,6 +466,7 @@ int SocketEngine::SendRequest(const MessageContext* context, const MessageRecord
             *reply = connection->reply;  // the data block becomes the caller's
             connection->reply = MessageRecord{};
             connection->replySerial = 0;
+            connection->replyPosted.store(0, std::memory_order_relaxed);
             ResetEvent(connection->replyEvent);
             return 1;
         }
@@ -557,6 +575,7 @@ void SocketEngine::DeliverReply(SocketConnection& connection, const BYTE* bytes,
         FreeMessageData(&connection.reply);
         connection.reply = *record;
         connection.replySerial = LONG(context->serial);
+        connection.replyPosted.store(connection.replySerial, std::memory_order_release);
         SetEvent(connection.replyEvent);
     }
     delete record;  // its data now belongs to the connection's reply
