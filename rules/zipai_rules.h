@@ -251,6 +251,5 @@ protected:
     bool SeatHoldsListed(int seat, const int* cards, int n);
     bool PlayOpenForClaim();
     bool CardOnOffer(int card, int source);
-    void GiveTurnAfterOwnFour(int seat);
     void AfterFourTurn(int seat);
 };

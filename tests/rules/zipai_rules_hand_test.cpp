@@ -111,6 +111,31 @@ TEST_F(ZiPaiHand, SecondFourFromTheOwnCardEndsTheTurnLikeTheOtherFours)
     EXPECT_EQ(SumIntArray(rules->m_seatCounts[1], 64), 14);
 }
 
+TEST_F(ZiPaiHand, SecondFourOnADiscardPassesTheTurnWithoutADiscard)
+{
+    std::vector<int> hands[3] = {{6, 16}, {6, 6, 6, 16, 16, 16}, {}};
+    Pad(0, hands, {6, 16});
+    Deal(0, hands);
+    const int six = Discard(0, 6);
+    ClaimRecord first = Claim(1, 0, six, HandIds(1, 6));
+    ASSERT_EQ(rules->ValidateFourFromThree(&first), 1);
+    rules->ExecuteFourFromThree(&first);
+    EXPECT_EQ(rules->m_lastFourMove, 0);
+    EXPECT_EQ(rules->GetTurnChair(), 1);
+    EXPECT_EQ(rules->m_shownHuXi[1], 6);
+    const int big6 = Discard(0, 16);
+    ClaimRecord second = Claim(1, 0, big6, HandIds(1, 16));
+    ASSERT_EQ(rules->ValidateFourFromThree(&second), 1);
+    rules->ExecuteFourFromThree(&second);
+    EXPECT_NE(rules->m_lastFourMove & kMoveNoDiscard, 0);
+    EXPECT_EQ(rules->m_status & (kStatusOwnTurn | kStatusClaimWait), kStatusClaimWait);
+    EXPECT_EQ(rules->GetTurnChair(), 0);
+    EXPECT_EQ(rules->m_shownHuXi[1], 6 + 9);
+    EXPECT_EQ(rules->m_claimSources[1][0], 0);
+    EXPECT_EQ(rules->m_claimSources[1][1], 0);
+    EXPECT_EQ(SumIntArray(rules->m_seatCounts[1], 64), 14);
+}
+
 TEST_F(ZiPaiHand, SeatThatPassedItsHuCannotBeMadeTheWinner)
 {
     std::vector<int> hands[3] = {{10}, {}, kWinsOnTen};
