@@ -136,6 +136,38 @@ TEST_F(ZiPaiHand, SecondFourOnADiscardPassesTheTurnWithoutADiscard)
     EXPECT_EQ(SumIntArray(rules->m_seatCounts[1], 64), 14);
 }
 
+// Seat 1 shows a big peng (3) and holds 6 hu-xi: 9 is no win, but the turned-up
+// fourth card makes the peng a four (+6) and the hand wins with it.
+TEST_F(ZiPaiHand, FourMoveThatCompletesAWinIsSettledWithTheFourAdded)
+{
+    std::vector<int> hands[3] = {{16}, {16, 16, 11, 12, 13, 1, 1, 3, 4, 5, 7, 8, 9, 2, 3, 4, 6, 7, 8, 20}, {}};
+    Pad(0, hands, {16}, {16});
+    Deal(0, hands, {16});
+    const int six = Discard(0, 16);
+    ClaimRecord peng = Claim(1, 0, six, HandIds(1, 16));
+    ASSERT_EQ(rules->ValidatePeng(&peng), 1);
+    rules->ExecutePeng(&peng);
+    Discard(1, 20);
+    const int card = rules->CardAt(rules->DrawCard(2));
+    ASSERT_EQ(KindOf(card), 16);
+    rules->SetStatusBits(kStatusClaimWait);
+    rules->ShowDrawnCard(2, card);
+    ASSERT_NE(rules->m_claimOptions[1] & kZiPaiClaimFourFromPeng, 0);
+    ASSERT_EQ(rules->m_claimOptions[1] & kZiPaiClaimHu, 0);
+    ClaimRecord move = Claim(1, 2, card, {peng.listed[0], peng.listed[1], six}, kZiPaiClaimFourFromPeng);
+    EXPECT_EQ(rules->MustWaitFourMove(&move), 0);
+    EXPECT_EQ(rules->m_shownHuXi[1], 3);  // the test raise is taken back
+    const ClaimRecord hu = Claim(1, 2, card);
+    ASSERT_EQ(rules->SettleHuClaim(&hu), 1);
+    EXPECT_EQ(rules->m_huFirstWinner, 1);
+    EXPECT_EQ(rules->m_huLoser, -1);
+    EXPECT_EQ(rules->m_shownHuXi[1], 9);
+    EXPECT_EQ(rules->m_winScore[1], 15);
+    EXPECT_EQ(rules->m_meldKinds[1][0].type, kZiPaiPengFour);
+    EXPECT_EQ(rules->m_meldKinds[1][0].huXi, 9);
+    EXPECT_EQ(rules->WinSituation(), kZiPaiOnTurnedUp);
+}
+
 TEST_F(ZiPaiHand, SeatThatPassedItsHuCannotBeMadeTheWinner)
 {
     std::vector<int> hands[3] = {{10}, {}, kWinsOnTen};
