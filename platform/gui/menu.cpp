@@ -91,7 +91,7 @@ bool Locate(HMENU menu, UINT item, UINT flags, MenuData** owner, size_t* index)
 MenuItem MakeItem(UINT flags, UINT_PTR id, LPCSTR item)
 {
     MenuItem entry;
-    entry.flags = flags & ~(MF_BYPOSITION | MF_REMOVE | MF_APPEND | MF_DELETE | MF_CHANGE);
+    entry.flags = flags & ~MF_BYPOSITION;
     entry.id = (flags & MF_SEPARATOR) ? 0 : id;
     if (flags & MF_OWNERDRAW)
         entry.data = reinterpret_cast<DWORD_PTR>(item);

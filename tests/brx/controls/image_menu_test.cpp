@@ -1,0 +1,223 @@
+#include "brx/controls/image_menu.h"
+
+#include <gtest/gtest.h>
+
+#include "brx/controls/image_menu_support.h"
+#include "platform/gui/image_list.h"
+#include "platform/gui/resources.h"
+
+namespace {
+
+using platform::MenuTemplateItem;
+
+constexpr UINT kPlayerMenu = 130;
+
+void RegisterMenu(UINT id, const std::vector<MenuTemplateItem>& items)
+{
+    platform::RegisterResource(RT_MENU, id, platform::BuildMenuTemplate(items));
+}
+
+ImageMenuItem* DataOf(HMENU menu, int position)
+{
+    MENUITEMINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_DATA;
+    GetMenuItemInfo(menu, static_cast<UINT>(position), TRUE, &info);
+    return reinterpret_cast<ImageMenuItem*>(info.dwItemData);
+}
+
+UINT TypeOf(HMENU menu, int position)
+{
+    MENUITEMINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_TYPE;
+    GetMenuItemInfo(menu, static_cast<UINT>(position), TRUE, &info);
+    return info.fType;
+}
+
+class ImageMenuTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        liveBefore_ = platform::LiveMenuCount();
+        RegisterMenu(kPlayerMenu, {{u"Player", 0, 0,
+                                    {{u"Name", 1900, 0, {}},
+                                     {u"Details", 1901, 0, {}},
+                                     {u"", 0, 0, {}},
+                                     {u"More", 0, 0, {{u"Level", 1902, 0, {}}, {u"Score", 1903, 0, {}}}},
+                                     {u"Call", 1905, MF_GRAYED, {}}}}});
+    }
+    void TearDown() override { EXPECT_EQ(platform::LiveMenuCount(), liveBefore_) << "menus left behind"; }
+    int liveBefore_ = 0;
+};
+
+TEST_F(ImageMenuTest, TemplateBuildsPlainTopLevelAndOwnerDrawnPopups)
+{
+    CImageMenu menu;
+    ASSERT_TRUE(menu.LoadFromResource(kPlayerMenu));
+    ASSERT_EQ(GetMenuItemCount(menu.m_hMenu), 1);
+    EXPECT_EQ(TypeOf(menu.m_hMenu, 0) & MF_OWNERDRAW, 0u);
+    char text[32];
+    GetMenuString(menu.m_hMenu, 0, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "Player");
+    ASSERT_EQ(menu.Items().size(), 1u);
+    EXPECT_EQ(menu.Items()[0]->flags, MF_BYPOSITION | MF_POPUP);
+
+    auto* popup = dynamic_cast<CImageMenu*>(menu.GetSubImageMenu(0));
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(GetMenuItemCount(popup->m_hMenu), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_NE(TypeOf(popup->m_hMenu, i) & MF_OWNERDRAW, 0u) << i;
+        EXPECT_EQ(DataOf(popup->m_hMenu, i), popup->Items()[static_cast<size_t>(i)]) << i;
+    }
+    EXPECT_EQ(popup->Items()[2]->command, 0u);
+    EXPECT_NE(popup->Items()[2]->flags & MF_SEPARATOR, 0u);
+    EXPECT_NE(popup->Items()[4]->flags & MF_GRAYED, 0u);
+    EXPECT_EQ(popup->Items()[1]->text, u"Details");
+
+    int position = -1;
+    EXPECT_EQ(menu.FindItemMenu(1903, &position), popup->GetSubImageMenu(3));
+    EXPECT_EQ(position, 1);
+    EXPECT_EQ(menu.FindItemMenu(4242, &position), nullptr);
+    EXPECT_EQ(position, -1);
+}
+
+TEST_F(ImageMenuTest, MissingOrCutTemplateBuildsNothing)
+{
+    CImageMenu menu;
+    EXPECT_FALSE(menu.LoadFromResource(999));
+    EXPECT_EQ(menu.m_hMenu, nullptr);
+    std::vector<BYTE> bytes = platform::BuildMenuTemplate({{u"P", 0, 0, {{u"a", 7, 0, {}}, {u"b", 8, 0, {}}}}});
+    for (size_t cut : {size_t(2), size_t(5), bytes.size() - 1, bytes.size() - 8}) {
+        EXPECT_FALSE(menu.LoadMenuTemplateBytes(bytes.data(), cut)) << cut;
+        EXPECT_EQ(menu.m_hMenu, nullptr);
+        EXPECT_TRUE(menu.Items().empty());
+    }
+}
+
+TEST_F(ImageMenuTest, AcceleratorsArePaddedToTheWidestCommandWord)
+{
+    RegisterMenu(131, {{u"P", 0, 0, {{u"Go\tCtrl+G", 1, 0, {}}, {u"Much longer words", 2, 0, {}}}}});
+    CImageMenu menu;
+    ASSERT_TRUE(menu.LoadFromResource(131));
+    auto* popup = dynamic_cast<CImageMenu*>(menu.GetSubImageMenu(0));
+    ASSERT_NE(popup, nullptr);
+    const std::u16string& first = popup->Items()[0]->text;
+    size_t tab = first.find(u'\t');
+    ASSERT_NE(tab, std::u16string::npos);
+    EXPECT_EQ(first.substr(tab), u"\tCtrl+G");
+    EXPECT_EQ(first.substr(0, 2), u"Go");
+    EXPECT_EQ(first.substr(2, tab - 2), std::u16string(tab - 2, u' '));
+
+    LOGFONT font{};
+    GetObject(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CFont f;
+    f.CreateFontIndirect(&font);
+    dc.SelectObject(&f);
+    int padded = dc.GetTextExtent(MenuTextToGbk(first.substr(0, tab))).cx;
+    int widest = dc.GetTextExtent("Much longer words ").cx;
+    EXPECT_GE(padded, widest);
+    EXPECT_LT(dc.GetTextExtent(MenuTextToGbk(first.substr(0, tab - 1))).cx, widest);
+    EXPECT_EQ(popup->Items()[1]->text, u"Much longer words");
+}
+
+TEST_F(ImageMenuTest, EditingByCommandReachesIntoSubmenus)
+{
+    CImageMenu menu;
+    ASSERT_TRUE(menu.LoadFromResource(kPlayerMenu));
+    auto* popup = dynamic_cast<CImageMenu*>(menu.GetSubImageMenu(0));
+    auto* more = dynamic_cast<CImageMenu*>(popup->GetSubImageMenu(3));
+    ASSERT_NE(more, nullptr);
+
+    EXPECT_TRUE(menu.SetItemText(1903, "积分：100分", MF_BYCOMMAND));
+    EXPECT_EQ(MenuTextToGbk(more->Items()[1]->text), "积分：100分");
+    EXPECT_EQ(more->Items()[0]->text, u"Level");
+    EXPECT_FALSE(menu.SetItemText(4242, "x", MF_BYCOMMAND));
+    EXPECT_FALSE(popup->SetItemText(5, "x", MF_BYPOSITION));
+    EXPECT_TRUE(popup->SetItemText(4, "Call him", MF_BYPOSITION));
+
+    // Insert before a command inside a submenu, and an owner-drawn separator by position.
+    EXPECT_TRUE(menu.InsertItemA(1902, MF_STRING, 1904, "", -1));
+    ASSERT_EQ(GetMenuItemCount(more->m_hMenu), 3);
+    EXPECT_EQ(GetMenuItemID(more->m_hMenu, 0), 1904u);
+    EXPECT_EQ(DataOf(more->m_hMenu, 0), more->Items()[0]);
+    EXPECT_FALSE(menu.InsertItemA(4242, MF_STRING, 1, "x", -1));
+    EXPECT_TRUE(more->InsertItemA(1, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr, -1));
+    EXPECT_EQ(TypeOf(more->m_hMenu, 1) & (MF_SEPARATOR | MF_OWNERDRAW), MF_SEPARATOR | MF_OWNERDRAW);
+    EXPECT_EQ(more->Items()[1]->flags, MF_BYPOSITION | MF_SEPARATOR | MF_OWNERDRAW);
+
+    // Remove by command from the submenu that holds it.
+    menu.RemoveItem(1904, MF_BYCOMMAND);
+    EXPECT_EQ(GetMenuItemCount(more->m_hMenu), 3);
+    EXPECT_EQ(GetMenuItemID(more->m_hMenu, 0), 0u);
+    EXPECT_EQ(more->Items().size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(DataOf(more->m_hMenu, i), more->Items()[static_cast<size_t>(i)]);
+}
+
+TEST_F(ImageMenuTest, RemovingAPopupTakesItsSubtree)
+{
+    CImageMenu menu;
+    ASSERT_TRUE(menu.LoadFromResource(kPlayerMenu));
+    auto* popup = dynamic_cast<CImageMenu*>(menu.GetSubImageMenu(0));
+    HMENU moreHandle = GetSubMenu(popup->m_hMenu, 3);
+    int live = platform::LiveMenuCount();
+    popup->RemoveItem(3, MF_BYPOSITION);
+    EXPECT_FALSE(IsMenu(moreHandle));
+    EXPECT_EQ(platform::LiveMenuCount(), live - 1);
+    EXPECT_EQ(GetMenuItemCount(popup->m_hMenu), 4);
+    EXPECT_EQ(popup->Items().size(), 4u);
+    EXPECT_TRUE(popup->Submenus().empty());
+    EXPECT_EQ(GetMenuItemID(popup->m_hMenu, 3), 1905u);
+}
+
+TEST_F(ImageMenuTest, ModifyWithPictureOnlyChangesEveryItemWithTheCommand)
+{
+    CImageMenu menu;
+    ASSERT_TRUE(menu.LoadFromResource(kPlayerMenu));
+    auto* popup = dynamic_cast<CImageMenu*>(menu.GetSubImageMenu(0));
+    auto* more = dynamic_cast<CImageMenu*>(popup->GetSubImageMenu(3));
+    more->AppendItemA(MF_STRING, 1900, "Name again", -1);
+
+    CImageList portraits;
+    ASSERT_TRUE(portraits.Create(16, 16, ILC_COLOR24 | ILC_MASK, 1, 1));
+    CBitmap strip;
+    std::vector<DWORD> pixels(16 * 16, 0x00FF0000);
+    strip.CreateBitmap(16, 16, 1, 32, pixels.data());
+    ASSERT_EQ(portraits.Add(&strip, CLR_NONE), 0);
+
+    EXPECT_TRUE(menu.ModifyItemA(nullptr, 1900, &portraits, 0));
+    ImageMenuItem* first = popup->Items()[0];
+    ImageMenuItem* second = more->Items()[2];
+    for (ImageMenuItem* record : {first, second}) {
+        EXPECT_EQ(record->source, 0);
+        EXPECT_EQ(record->imageIndex, 0);
+        EXPECT_NE(record->picture, nullptr);
+        EXPECT_NE(record->flags & MF_OWNERDRAW, 0u);
+    }
+    EXPECT_EQ(first->text, u"Name");
+    EXPECT_EQ(second->text, u"Name again");
+    // Each item still carries its own record.
+    EXPECT_EQ(DataOf(popup->m_hMenu, 0), first);
+    EXPECT_EQ(DataOf(more->m_hMenu, 2), second);
+
+    EXPECT_TRUE(menu.ModifyItemA("Plain", 1900, nullptr, 0));
+    EXPECT_EQ(first->source, -1);
+    EXPECT_EQ(first->picture, nullptr);
+    EXPECT_EQ(first->text, u"Plain");
+    size_t records = more->Items().size();
+    EXPECT_FALSE(menu.ModifyItemA("x", 4242, nullptr, 0));
+    EXPECT_EQ(more->Items().size(), records);
+}
+
+TEST(LightenColor, MovesEachChannelTowardsWhite)
+{
+    EXPECT_EQ(LightenColor(RGB(0, 0, 128), 0.7), RGB(178, 178, 216));
+    EXPECT_EQ(LightenColor(RGB(0, 0, 128), 0.0), RGB(0, 0, 128));
+    EXPECT_EQ(LightenColor(RGB(0, 0, 128), 1.5), RGB(0, 0, 128));
+    EXPECT_EQ(LightenColor(0x01000080u, 1.0), RGB(255, 255, 255));
+}
+
+}  // namespace
