@@ -4,8 +4,8 @@
 #pragma once
 #include "platform/base/win_types.h"
 
-struct HGDIOBJ__;
-using HGDIOBJ = HGDIOBJ__*;
+// Any GDI handle converts to HGDIOBJ, as on Windows.
+using HGDIOBJ = void*;
 struct HBITMAP__;
 using HBITMAP = HBITMAP__*;
 struct HFONT__;
