@@ -372,6 +372,30 @@ TEST_F(Cards, HandEndAddsTheCarry)
     EXPECT_EQ(t.m_deck.size(), 0u);
 }
 
+TEST_F(Cards, PerSeatWritesStayWithinTheArrays)
+{
+    // This layer's own kinds are id + 1: ids 63..79 have no count slot.
+    CardTable plain(1, -1, 1, 3, 0, 0, 3, 80, 4, 32, 0, 21, 10, 21, nullptr, 30, 0, 2, 400, 0, 100);
+    const std::vector<int> ids = Identity(80);
+    plain.BuildDeck(ids.data(), 80);
+    plain.m_firstReceiver = 0;
+    plain.Deal();
+    EXPECT_EQ(plain.HolderOf(77), 1);  // dealt, but only ids 0..62 are counted
+    EXPECT_EQ(plain.SeatCardCount(0) + plain.SeatCardCount(1) + plain.SeatCardCount(2), 63);
+    EXPECT_EQ(plain.IncreaseCount(8, 0), 0);
+    EXPECT_EQ(plain.IncreaseCount(-1, 0), 0);
+    EXPECT_EQ(plain.DecreaseCount(-1, 0), 0);
+    EXPECT_EQ(plain.MoveCard(0, 8), 0);
+    EXPECT_EQ(plain.MoveCard(0, -1), 0);
+    EXPECT_EQ(plain.HolderOf(0), 0);
+    int list[64];
+    FillWithMinusOne(list, 64);
+    list[0] = 3;
+    plain.RemoveCards(9, list);
+    EXPECT_EQ(plain.CardState(3), kCardRemoved);
+    EXPECT_EQ(plain.SeatCardCount(9), 0);
+}
+
 TEST_F(Cards, CardPointsByValue)
 {
     CardTable plain(1, -1, 1, 3, 0, 0, 3, 20, 1, 32, 0, 21, 10, 21, nullptr, 30, 0, 2, 400, 0, 100);

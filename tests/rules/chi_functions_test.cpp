@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <random>
 #include <vector>
 
 #include "rules/cards.h"
@@ -104,6 +106,89 @@ TEST_F(Chi, CanChiWithCardNeedsTheOtherCopiesLaidDown)
     EXPECT_EQ(CanChiWithCard(Small(6), mixed.data()), 1);
     const std::array<int, 21> nothing{};
     EXPECT_EQ(CanChiWithCard(Small(3), nothing.data()), 0);
+}
+
+// An independent reading of what a chi is: three cards of one shape with the
+// values 2, 7 and 10, three of one value in both shapes, or three consecutive
+// values of one shape. Built by trying every three-kind multiset.
+bool IsChi(int a, int b, int c)
+{
+    int k[3] = {a, b, c};
+    std::sort(k, k + 3);
+    auto shape = [](int kind) { return (kind - 1) / 10; };
+    auto value = [](int kind) { return (kind - 1) % 10 + 1; };
+    const bool oneShape = shape(k[0]) == shape(k[2]);
+    if (oneShape && value(k[0]) == 2 && value(k[1]) == 7 && value(k[2]) == 10)
+        return true;
+    if (oneShape && k[1] == k[0] + 1 && k[2] == k[1] + 1)
+        return true;
+    const bool oneValue = value(k[0]) == value(k[1]) && value(k[1]) == value(k[2]);
+    return oneValue && !oneShape;
+}
+
+using Chi21 = std::array<int, 21>;
+
+std::vector<std::array<int, 3>> ChisWith(int kind)
+{
+    std::vector<std::array<int, 3>> out;
+    for (int b = 1; b <= 20; ++b)
+        for (int c = b; c <= 20; ++c)
+            if (IsChi(kind, b, c))
+                out.push_back({kind, b, c});
+    return out;
+}
+
+bool Take(Chi21& counts, const std::array<int, 3>& chi)
+{
+    Chi21 c = counts;
+    for (int kind : chi)
+        if (--c[static_cast<std::size_t>(kind)] < 0)
+            return false;
+    counts = c;
+    return true;
+}
+
+bool OracleAllOfKind(int kind, const Chi21& counts)
+{
+    if (counts[static_cast<std::size_t>(kind)] == 0)
+        return true;
+    for (const auto& chi : ChisWith(kind)) {
+        Chi21 rest = counts;
+        if (Take(rest, chi) && OracleAllOfKind(kind, rest))
+            return true;
+    }
+    return false;
+}
+
+TEST_F(Chi, AgreesWithAnIndependentReadingOnRandomHands)
+{
+    std::mt19937 rng(20240601);
+    std::uniform_int_distribution<int> copies(0, 3);
+    std::uniform_int_distribution<int> card(0, 79);
+    for (int round = 0; round < 3000; ++round) {
+        Chi21 counts{};
+        for (int kind = 1; kind <= 20; ++kind)
+            counts[static_cast<std::size_t>(kind)] = copies(rng) == 3 ? copies(rng) : 0;
+        const int offered = card(rng);
+        const int kind = CardKindIndex(offered, 0);
+        Chi21 with = counts;
+        ++with[static_cast<std::size_t>(kind)];
+
+        bool any = false;
+        bool full = false;
+        for (const auto& chi : ChisWith(kind)) {
+            Chi21 rest = with;
+            if (!Take(rest, chi))
+                continue;
+            any = true;
+            full = full || OracleAllOfKind(kind, rest);
+        }
+        SCOPED_TRACE(round);
+        EXPECT_EQ(CanChiWithCounts(offered, counts.data()), any ? 1 : 0);
+        EXPECT_EQ(CanChiWithCard(offered, counts.data()), full ? 1 : 0);
+        Chi21 inPlace = counts;
+        EXPECT_EQ(CanChiAllOfKind(offered, inPlace.data()), OracleAllOfKind(kind, counts) ? 1 : 0);
+    }
 }
 
 }  // namespace
