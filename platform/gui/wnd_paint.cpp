@@ -180,6 +180,8 @@ CDC::Impl* NewWindowDc(HWND hwnd)
 
 HDC GetDC(HWND hwnd)
 {
+    if (!hwnd)
+        hwnd = platform::gui::DesktopHandle();  // the screen
     if (hwnd != platform::gui::DesktopHandle() && !FindState(hwnd))
         return nullptr;
     return NewWindowDc(hwnd)->Handle();

@@ -1,0 +1,211 @@
+// Windows: message order and dispatch, timers on the manual clock, capture,
+// double clicks, cursors and painting into the surface.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/base/clock.h"
+#include "platform/gui/controls.h"
+
+namespace {
+
+class Recorder : public CWnd {
+public:
+    std::vector<std::string> log;
+    std::vector<CPoint> points;
+    int paints = 0;
+    void Add(const std::string& s) { log.push_back(s); }
+    int OnCreate(CREATESTRUCT*) override { return Add("create"), 0; }
+    void OnSize(UINT, int cx, int cy) override { Add("size " + std::to_string(cx) + "x" + std::to_string(cy)); }
+    void OnShowWindow(BOOL show, UINT) override { Add(show ? "show" : "hide"); }
+    void OnTimer(UINT_PTR id) override { Add("timer " + std::to_string(id)); }
+    void OnDestroy() override { Add("destroy"); }
+    void OnLButtonDown(UINT, CPoint p) override { Add("down"), points.push_back(p); }
+    void OnLButtonUp(UINT, CPoint) override { Add("up"); }
+    void OnLButtonDblClk(UINT, CPoint) override { Add("dblclk"); }
+    void OnMouseMove(UINT, CPoint p) override { Add("move"), points.push_back(p); }
+    void OnMouseLeave() override { Add("leave"); }
+    BOOL OnSetCursor(CWnd*, UINT hit, UINT) override { return Add("setcursor " + std::to_string(hit)), CWnd::OnSetCursor(nullptr, hit, 0); }
+    void OnPaint() override
+    {
+        CPaintDC dc(this);
+        ++paints;
+        CRect r;
+        GetClientRect(&r);
+        dc.FillSolidRect(&r, RGB(10, 20, 30));
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message >= WM_APP)
+            Add("app " + std::to_string(message - WM_APP) + " " + std::to_string(wParam));
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+class WndTest : public ::testing::Test {
+protected:
+    void SetUp() override { platform::UseManualClock(1000); }
+    void TearDown() override
+    {
+        platform::PumpMessages();
+        platform::UseSystemClock();
+    }
+    static std::vector<std::string> Without(const std::vector<std::string>& log, const std::string& prefix)
+    {
+        std::vector<std::string> out;
+        for (auto& s : log)
+            if (s.rfind(prefix, 0) != 0)
+                out.push_back(s);
+        return out;
+    }
+};
+
+TEST_F(WndTest, CreationShowAndDestructionArriveInWindowsOrder)
+{
+    Recorder w;
+    ASSERT_TRUE(w.CreateEx(0, nullptr, "w", WS_POPUP | WS_VISIBLE, CRect(0, 0, 120, 80), nullptr, 0));
+    HWND h = w.m_hWnd;
+    EXPECT_TRUE(IsWindow(h));
+    EXPECT_EQ(CWnd::FromHandle(h), &w);
+    w.DestroyWindow();
+    EXPECT_EQ(w.log, (std::vector<std::string>{"create", "size 120x80", "show", "destroy"}));
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_EQ(CWnd::FromHandle(h), nullptr);
+    EXPECT_EQ(w.m_hWnd, nullptr);
+    EXPECT_FALSE(::PostMessage(h, WM_APP + 1, 0, 0));
+}
+
+TEST_F(WndTest, PostedMessagesKeepTheirOrderAndReachWindowProc)
+{
+    Recorder w;
+    ASSERT_TRUE(w.CreateEx(0, nullptr, "w", WS_POPUP, CRect(0, 0, 50, 50), nullptr, 0));
+    w.log.clear();
+    w.PostMessage(WM_APP + 3, 1);
+    w.PostMessage(WM_APP + 3, 2);
+    EXPECT_EQ(w.SendMessage(WM_APP + 9, 7), 0);  // sent: handled at once
+    platform::PumpMessages();
+    EXPECT_EQ(w.log, (std::vector<std::string>{"app 9 7", "app 3 1", "app 3 2"}));
+}
+
+TEST_F(WndTest, TimersFollowTheManualClockAndStopWhenKilled)
+{
+    Recorder w;
+    ASSERT_TRUE(w.CreateEx(0, nullptr, "w", WS_POPUP, CRect(0, 0, 50, 50), nullptr, 0));
+    w.log.clear();
+    w.SetTimer(5, 100);
+    platform::PumpMessages();
+    EXPECT_TRUE(w.log.empty());
+    platform::AdvanceManualClock(100);
+    platform::PumpMessages();
+    platform::AdvanceManualClock(100);
+    platform::PumpMessages();
+    w.KillTimer(5);
+    platform::AdvanceManualClock(300);
+    platform::PumpMessages();
+    EXPECT_EQ(w.log, (std::vector<std::string>{"timer 5", "timer 5"}));
+}
+
+TEST_F(WndTest, ACapturedWindowGetsEveryMouseMessageUntilReleased)
+{
+    Recorder parent, a, b;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "p", WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 100), nullptr, 0));
+    ASSERT_TRUE(a.Create(nullptr, "a", WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), &parent, 1));
+    ASSERT_TRUE(b.Create(nullptr, "b", WS_CHILD | WS_VISIBLE, CRect(100, 0, 200, 100), &parent, 2));
+    a.log.clear(), b.log.clear();
+    a.SetCapture();
+    platform::SimulateMouse(&parent, WM_MOUSEMOVE, POINT{150, 10});
+    EXPECT_EQ(Without(a.log, "setcursor"), (std::vector<std::string>{"move"}));
+    EXPECT_EQ(a.points.back(), CPoint(150, 10));  // in a's client coordinates
+    EXPECT_TRUE(b.log.empty() || Without(b.log, "setcursor").empty());
+    ReleaseCapture();
+    a.log.clear(), b.log.clear();
+    platform::SimulateMouse(&parent, WM_MOUSEMOVE, POINT{150, 10});
+    EXPECT_EQ(Without(b.log, "setcursor"), (std::vector<std::string>{"move"}));
+    EXPECT_EQ(b.points.back(), CPoint(50, 10));
+    EXPECT_TRUE(Without(a.log, "setcursor").empty());
+}
+
+TEST_F(WndTest, DoubleClicksArriveAsDownUpDblclkUpOnlyForDoubleClickClasses)
+{
+    Recorder dbl, plain;
+    ASSERT_TRUE(dbl.CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), "d", WS_POPUP | WS_VISIBLE, CRect(0, 0, 50, 50), nullptr, 0));
+    ASSERT_TRUE(plain.CreateEx(0, AfxRegisterWndClass(0), "p", WS_POPUP | WS_VISIBLE, CRect(0, 0, 50, 50), nullptr, 0));
+    for (Recorder* w : {&dbl, &plain}) {
+        w->log.clear();
+        platform::SimulateMouse(w, WM_LBUTTONDOWN, POINT{5, 5});
+        platform::SimulateMouse(w, WM_LBUTTONUP, POINT{5, 5});
+        platform::SimulateMouse(w, WM_LBUTTONDBLCLK, POINT{5, 5});
+        platform::SimulateMouse(w, WM_LBUTTONUP, POINT{5, 5});
+    }
+    EXPECT_EQ(Without(dbl.log, "setcursor"), (std::vector<std::string>{"down", "up", "dblclk", "up"}));
+    EXPECT_EQ(Without(plain.log, "setcursor"), (std::vector<std::string>{"down", "up", "down", "up"}));
+    // WM_SETCURSOR (client area) comes before the button message.
+    EXPECT_EQ(dbl.log.front(), "setcursor 1");
+}
+
+TEST_F(WndTest, LeaveTrackingPostsMouseLeaveWhenTheMouseMovesToAnotherWindow)
+{
+    Recorder parent, a, b;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "p", WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 100), nullptr, 0));
+    ASSERT_TRUE(a.Create(nullptr, "a", WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), &parent, 1));
+    ASSERT_TRUE(b.Create(nullptr, "b", WS_CHILD | WS_VISIBLE, CRect(100, 0, 200, 100), &parent, 2));
+    platform::SimulateMouse(&parent, WM_MOUSEMOVE, POINT{10, 10});
+    TRACKMOUSEEVENT t{sizeof t, TME_LEAVE, a.m_hWnd, 0};
+    ASSERT_TRUE(TrackMouseEvent(&t));
+    a.log.clear();
+    platform::SimulateMouse(&parent, WM_MOUSEMOVE, POINT{150, 10});
+    platform::PumpMessages();
+    EXPECT_EQ(Without(a.log, "setcursor"), (std::vector<std::string>{"leave"}));
+}
+
+TEST_F(WndTest, StandardCursorsAreSetFromTheClassInTheClientArea)
+{
+    HCURSOR hand = LoadCursor(nullptr, IDC_HAND);
+    ASSERT_NE(hand, nullptr);
+    EXPECT_EQ(LoadCursor(nullptr, IDC_HAND), hand);  // shared, like Windows'
+    Recorder w;
+    ASSERT_TRUE(w.CreateEx(0, AfxRegisterWndClass(0, hand), "w", WS_POPUP | WS_VISIBLE, CRect(0, 0, 50, 50), nullptr, 0));
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    platform::SimulateMouse(&w, WM_MOUSEMOVE, POINT{5, 5});
+    EXPECT_EQ(GetCursor(), hand);
+}
+
+TEST_F(WndTest, InvalidatedWindowsPaintIntoTheirSurfaceOnUpdate)
+{
+    Recorder w;
+    ASSERT_TRUE(w.CreateEx(0, nullptr, "w", WS_POPUP | WS_VISIBLE, CRect(0, 0, 40, 30), nullptr, 0));
+    w.UpdateWindow();
+    EXPECT_EQ(w.paints, 1);
+    w.UpdateWindow();  // nothing invalid: no paint
+    EXPECT_EQ(w.paints, 1);
+    COLORREF c = 0;
+    ASSERT_TRUE(platform::GrabClientPixels(&w, 39, 29, &c));
+    EXPECT_EQ(c, RGB(10, 20, 30));
+    w.ShowWindow(SW_HIDE);
+    w.Invalidate();
+    w.UpdateWindow();  // hidden windows do not paint
+    EXPECT_EQ(w.paints, 1);
+}
+
+TEST_F(WndTest, ChildGeometryAndCoordinatesFollowTheParent)
+{
+    Recorder parent, child;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "p", WS_POPUP, CRect(100, 50, 300, 250), nullptr, 0));
+    ASSERT_TRUE(child.CreateEx(WS_EX_CLIENTEDGE, nullptr, "c", WS_CHILD, CRect(10, 20, 60, 70), &parent, 7));
+    CRect wr, cr;
+    child.GetWindowRect(&wr);
+    child.GetClientRect(&cr);
+    EXPECT_EQ(wr, CRect(110, 70, 160, 120));
+    EXPECT_EQ(cr, CRect(0, 0, 46, 46));  // the client edge takes 2 pixels a side
+    CPoint p(0, 0);
+    child.ClientToScreen(&p);
+    EXPECT_EQ(p, CPoint(112, 72));
+    EXPECT_EQ(parent.GetDlgItem(7), &child);
+    EXPECT_EQ(child.GetParent(), &parent);
+    parent.DestroyWindow();  // takes the child with it
+    EXPECT_EQ(child.m_hWnd, nullptr);
+    EXPECT_EQ(child.log.back(), "destroy");
+}
+
+}  // namespace
