@@ -69,6 +69,14 @@ HICON CreateGreyIcon(HICON icon)
 
 CImageButton::CImageButton() { ResetColors(FALSE); }
 
+BOOL CImageButton::Create(const char* caption, DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    if (!CButton::Create(caption, style, rect, parent, id))
+        return FALSE;
+    PreSubclassWindow();
+    return TRUE;
+}
+
 CImageButton::~CImageButton()
 {
     ClearImages(true);
@@ -368,7 +376,9 @@ void CImageButton::OnSysColorChange()
 
 UINT CImageButton::OnGetDlgCode()
 {
-    return CButton::OnGetDlgCode() | (m_default ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+    // The button's own flag decides, whatever the owner-drawn type reports.
+    const UINT code = CButton::OnGetDlgCode() & ~(DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON);
+    return code | (m_default ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
 }
 
 BOOL CImageButton::OnClicked()

@@ -29,6 +29,9 @@ public:
     CImageButton();
     ~CImageButton() override;
 
+    // A created button is set up as a subclassed one is.
+    BOOL Create(const char* caption, DWORD style, const RECT& rect, CWnd* parent, UINT id);
+
     // Icons from the resources; secondId 0: none, kGreyCopyId: a grey copy
     // of the first. 0 on success, 1 when an icon is unusable.
     int LoadStateIcons(UINT iconId, UINT secondId);

@@ -9,6 +9,14 @@ CLinkStatic::~CLinkStatic()
         m_toolTip.DestroyWindow();
 }
 
+BOOL CLinkStatic::Create(const char* text, DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    if (!CStatic::Create(text, style, rect, parent, id))
+        return FALSE;
+    PreSubclassWindow();
+    return TRUE;
+}
+
 void CLinkStatic::SetLinkColors(COLORREF link, COLORREF visited, COLORREF hover)
 {
     m_linkColor = link;
@@ -26,9 +34,12 @@ void CLinkStatic::PreSubclassWindow()
         m_tipText = GetWindowText();
 
     // A private copy of the control's font, never underlined.
+    // A control without a font of its own draws with the default GUI font.
     LOGFONT logFont{};
     auto current = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
-    if (current && ::GetObject(current, sizeof logFont, &logFont) == int(sizeof logFont)) {
+    if (!current)
+        current = reinterpret_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    if (::GetObject(current, sizeof logFont, &logFont) == int(sizeof logFont)) {
         logFont.lfUnderline = 0;
         m_font.DeleteObject();
         if (m_font.CreateFontIndirect(&logFont))

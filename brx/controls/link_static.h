@@ -12,6 +12,9 @@ public:
     CLinkStatic();
     ~CLinkStatic() override;
 
+    // A created control is set up as a subclassed one is.
+    BOOL Create(const char* text, DWORD style, const RECT& rect, CWnd* parent, UINT id = 0xFFFF);
+
     // A hover colour of -1 is the system highlight colour, read now.
     void SetLinkColors(COLORREF link, COLORREF visited, COLORREF hover);
     // 0: the control leaves the cursor alone. Set it after subclassing, which

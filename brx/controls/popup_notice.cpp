@@ -40,7 +40,7 @@ BOOL CPopupNotice::Popup(UINT templateId, HWND foregroundWindow, CWnd* /*mainWin
     SetColors(&m_painter, 3, m_backColor, m_backColor, m_edgeColor);
 
     // A top-level window of its own, whatever main window the caller has.
-    const BOOL created = Create(templateId, nullptr);
+    const BOOL created = Create(templateId, CWnd::GetDesktopWindow());
     if (!created)
         return created;  // never shown, so never counted as open
     if (IsWindow(foregroundWindow))
