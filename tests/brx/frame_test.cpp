@@ -184,6 +184,20 @@ TEST_F(Framing, FragmentsReassembleAndMismatchesDropSilently)
     EXPECT_EQ(sink.messages.size(), 2u);
 }
 
+TEST_F(Framing, AMessageWithoutEndBreaksTheStreamAtTheBound)
+{
+    // Fragments that never say "last" must not grow the buffer for ever.
+    const std::string chunk(4000, 'x');
+    FeedResult result = FeedResult::Ok;
+    LONG fragment = 0;
+    while (result == FeedResult::Ok && fragment < 10000)
+        result = Feed(Frame(1, 3, ++fragment, false, chunk, false));
+    EXPECT_EQ(result, FeedResult::Broken);
+    EXPECT_GT(unsigned(fragment) * 4004, kMaxReassembledMessage - 4004);
+    EXPECT_LE(unsigned(fragment - 1) * 4004, kMaxReassembledMessage);
+    EXPECT_TRUE(sink.messages.empty());
+}
+
 TEST_F(Framing, RepliesMatchTheAwaitedSerial)
 {
     EXPECT_EQ(Feed(Frame(2, 1, 1, true)), FeedResult::Broken) << "nobody awaits a reply";

@@ -216,6 +216,43 @@ TEST_F(SocketEngineTest, NotificationsArriveDecodedWithTheirContext)
     EXPECT_EQ(c.data, big);
 }
 
+TEST_F(SocketEngineTest, AnOwnerWindowReceivesTheNotifications)
+{
+    Notice seen;
+    bool got = false;
+    HWND window = platform::CreateMessageWindow([&](HWND, UINT message, WPARAM w, LPARAM l) -> LRESULT {
+        if (message == WM_NET_NOTIFY) {
+            MSG msg{};
+            msg.wParam = w;
+            msg.lParam = l;
+            TakeNotice(msg, &seen);
+            got = true;
+        }
+        return 0;
+    });
+    bool accepted = false;
+    peer.Serve([&](TestPeer& p) {
+        accepted = p.Accept();
+        p.SendNotification(201200, Text("to the window"));
+    });
+    ASSERT_EQ(engine.Connect("127.0.0.1", peer.port(), 10, window, 0, 0, nullptr, 0, 0, 0), 1);
+    peer.Join();
+    ASSERT_TRUE(accepted);
+    UINT_PTR timer = SetTimer(nullptr, 0, 5000, nullptr);
+    MSG msg;
+    while (!got && GetMessage(&msg, nullptr, 0, 0) > 0) {
+        if (msg.message == WM_TIMER && msg.wParam == timer)
+            break;
+        DispatchMessage(&msg);
+    }
+    KillTimer(nullptr, timer);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(seen.id, 201200u);
+    EXPECT_EQ(seen.data, Text("to the window"));
+    engine.Close();
+    DestroyWindow(window);
+}
+
 TEST_F(SocketEngineTest, AFrameTricklingInByteByByte)
 {
     ConnectAndGreet();
