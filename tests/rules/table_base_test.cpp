@@ -199,6 +199,12 @@ TEST_F(Table, StartChecksReportTheFirstFailureInOrder)
     starts.maxConsecutiveStarts = 0;
     StartParameters hands = open;
     hands.maxHandsPerSeries = 0;
+    StartParameters depositAndScore = deposit;
+    depositAndScore.minScore = 100;
+    StartParameters scoreAndStarts = scoreRange;
+    scoreAndStarts.maxConsecutiveStarts = 0;
+    StartParameters startsAndHands = starts;
+    startsAndHands.maxHandsPerSeries = 0;
 
     const StartCase cases[] = {
         {"deposit below the minimum", {50, 5000, 1000}, {900, 400, 100}, 0x4, deposit, kStartDepositTooLow, 1},
@@ -208,6 +214,9 @@ TEST_F(Table, StartChecksReportTheFirstFailureInOrder)
         {"consecutive starts", {1, 1, 1}, {0, 0, 0}, 0, starts, kStartTooManyStarts, 0},
         {"too many hands", {1, 1, 1}, {0, 0, 0}, 0, hands, kStartTooManyHands, -99},
         {"all fine", {1, 1, 1}, {0, 0, 0}, 0, open, kStartOk, -99},
+        {"deposit before score", {50, 1000, 1000}, {900, 900, 100}, 0x4, depositAndScore, kStartDepositTooLow, 2},
+        {"score before starts", {1000, 1000, 50}, {0, 0, 0}, 0, scoreAndStarts, kStartScoreTooLow, 2},
+        {"starts before hands", {1, 1, 1}, {0, 0, 0}, 0, startsAndHands, kStartTooManyStarts, 0},
     };
     for (const StartCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -221,6 +230,27 @@ TEST_F(Table, StartChecksReportTheFirstFailureInOrder)
         EXPECT_EQ(chair, c.expectedChair);
         EXPECT_EQ(t.IsPlaying(), c.expectedCode == kStartOk ? 1 : 0);
     }
+}
+
+TEST_F(Table, StartCountersStayAfterAFailedStart)
+{
+    TableBase t(1, -1, 1, 3, kOptionSkipDepositCheck, 0, 3);
+    SeatThree(t, 1000, 0);
+    for (int chair = 0; chair < 3; ++chair)
+        t.m_chairFlags[chair] = 0x4;
+    t.ChairUser(1)->consecutiveStarts = 2;
+    StartParameters p = OpenParameters();
+    p.minDeposit = 500;  // not checked: the option skips the deposit check
+    p.maxConsecutiveStarts = 2;
+    int chair = -1;
+    EXPECT_EQ(t.StartGame(&chair, p), kStartTooManyStarts);
+    EXPECT_EQ(chair, 1);
+    EXPECT_EQ(t.ChairUser(0)->consecutiveStarts, 1);  // the chairs before it keep their increment
+    EXPECT_EQ(t.ChairUser(1)->consecutiveStarts, 3);
+    EXPECT_EQ(t.ChairUser(2)->consecutiveStarts, 0);
+    EXPECT_EQ(t.m_handCount, 1);
+    EXPECT_EQ(t.m_depositUnit, 0);
+    EXPECT_EQ(t.IsPlaying(), 0);
 }
 
 TEST_F(Table, StartGameStopsAtAnEmptyChairAndOtherwiseStartsAHand)
