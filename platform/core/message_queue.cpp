@@ -130,10 +130,12 @@ bool Retrieve(Queue& queue, MSG* out, HWND filter, UINT min, UINT max, bool remo
     State& s = Global();
     std::lock_guard<std::mutex> guard(s.lock);
     for (auto it = queue.posted.begin(); it != queue.posted.end(); ++it) {
-        if (it->serial > maxSerial)
-            break;
         if (!MatchesWindow(it->msg.hwnd, filter) || !InRange(it->msg.message, min, max))
             continue;
+        // One posted later than the bound still waits: the quit and the
+        // timers come after it, so nothing is taken now.
+        if (it->serial > maxSerial)
+            return false;
         *out = it->msg;
         if (remove)
             queue.posted.erase(it);
@@ -455,7 +457,9 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     State& s = Global();
     std::lock_guard<std::mutex> guard(s.lock);
     auto it = s.windows.find(reinterpret_cast<std::uintptr_t>(hwnd));
-    if (it == s.windows.end())
+    // Once its destruction began, a message would be dropped with the queue
+    // entries of the window: refuse it, so that the sender keeps its blocks.
+    if (it == s.windows.end() || it->second.destroying)
         return FALSE;
     auto q = s.queues.find(it->second.ownerThread);
     if (q == s.queues.end())

@@ -71,7 +71,8 @@ BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
 DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId);
 
-// FALSE when the window is gone (the sender then frees what it attached).
+// FALSE when the window is gone or its destruction has begun (the sender then
+// frees what it attached); what was posted before that is dropped with it.
 // A null hwnd posts a thread message to the calling thread.
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // FALSE when the thread has no queue.

@@ -4,6 +4,7 @@
 // watches are dispatched from it.
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
@@ -88,7 +89,9 @@ private:
     void PumpOutsideWait()
     {
         auto q = queue_.lock();
-        if (!q || q->waitDepth > 0)
+        if (!q)
+            return;
+        if (q->waitDepth > 0 && QThread::currentThread()->loopLevel() <= q->waitLoopLevel)
             return;  // GetMessage/PeekMessage is running and takes it from here
         PumpQueue(*q);
         ArmTimer(NextTimerWait(*q));
@@ -139,6 +142,19 @@ void OnBridgeThread(Queue& queue, F f)
         QMetaObject::invokeMethod(bridge, [bridge, f] { f(bridge); }, Qt::QueuedConnection);
 }
 
+// Qt's events, processed for GetMessage/PeekMessage: the queue's own input is
+// left to them, unless a Qt loop started inside runs the thread meanwhile.
+void ProcessQtEvents(Queue& queue, QEventLoop::ProcessEventsFlags flags)
+{
+    const int outerLevel = queue.waitLoopLevel;
+    queue.waitLoopLevel = QThread::currentThread()->loopLevel();
+    ++queue.waitDepth;
+    QCoreApplication::processEvents(flags);
+    --queue.waitDepth;
+    queue.waitLoopLevel = outerLevel;
+    DeleteDeferred();
+}
+
 }  // namespace
 
 bool OnQtThread()
@@ -159,20 +175,14 @@ void QtWait(Queue& queue, int timeoutMs)
     if (!queue.bridge)
         return WaitPlain(queue, timeoutMs, true);
     queue.bridge.load()->ArmTimer(timeoutMs);
-    ++queue.waitDepth;
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    --queue.waitDepth;
-    DeleteDeferred();
+    ProcessQtEvents(queue, QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 void QtPoll(Queue& queue)
 {
     if (!queue.bridge)
         return WaitPlain(queue, 0, true);
-    ++queue.waitDepth;
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    --queue.waitDepth;
-    DeleteDeferred();
+    ProcessQtEvents(queue, QEventLoop::AllEvents);
 }
 
 void QtTimersChanged(Queue& queue)

@@ -55,6 +55,9 @@ struct Queue {
     std::atomic<bool> qtThread{false};
     std::atomic<QtBridge*> bridge{nullptr};
     int waitDepth = 0;  // GetMessage/PeekMessage calls in progress (the thread's own)
+    // The Qt loop level the innermost of them runs at: a Qt loop started
+    // deeper (a popup menu opened from an input event) pumps by itself.
+    int waitLoopLevel = 0;
 };
 
 struct Window {

@@ -112,6 +112,37 @@ TEST(Windows, DestroyedWindowIsGoneForGood)
     DestroyWindow(next);
 }
 
+TEST(Windows, PostsFailOnceTheDestructionBegan)
+{
+    // A post that succeeded hands its blocks to the receiver, so it must not
+    // be dropped unseen: during WM_DESTROY the window still exists but takes
+    // no more posts, and what it drains there is all it was given.
+    int delivered = 0;
+    BOOL postedFromAnotherThread = TRUE;
+    BOOL postedFromItself = TRUE;
+    HWND hwnd = platform::CreateWindowHandle([&](HWND h, UINT m, WPARAM, LPARAM) -> LRESULT {
+        if (m == WM_USER)
+            ++delivered;
+        if (m == WM_DESTROY) {
+            HANDLE poster = platform::StartThread(
+                [&] { postedFromAnotherThread = PostMessage(h, WM_USER, 0, 0); }, nullptr);
+            WaitForSingleObject(poster, INFINITE);
+            CloseHandle(poster);
+            postedFromItself = PostMessage(h, WM_USER, 0, 0);
+            EXPECT_TRUE(IsWindow(h));
+            MSG msg;
+            while (PeekMessage(&msg, h, 0, 0, PM_REMOVE))
+                DispatchMessage(&msg);
+        }
+        return 0;
+    });
+    ASSERT_TRUE(PostMessage(hwnd, WM_USER, 0, 0));
+    ASSERT_TRUE(DestroyWindow(hwnd));
+    EXPECT_FALSE(postedFromAnotherThread);
+    EXPECT_FALSE(postedFromItself);
+    EXPECT_EQ(delivered, 1);
+}
+
 TEST(Windows, OnlyTheOwnerThreadDestroysAWindow)
 {
     LoopThread owner([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; });

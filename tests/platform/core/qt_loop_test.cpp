@@ -3,6 +3,9 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <vector>
+
+#include "platform/base/clock.h"
 
 #include "platform/core/message_queue.h"
 #include "platform/core/qt_text.h"
@@ -47,6 +50,41 @@ TEST(QtLoop, AQtLoopDispatchesPostedAndSentMessages)
     EXPECT_EQ(posted, 2);
     EXPECT_EQ(sent, 17);
     DestroyWindow(hwnd);
+}
+
+TEST(QtLoop, AQtLoopStartedInsideAWaitStillDispatches)
+{
+    // As under a popup menu opened from an input event that GetMessage handed
+    // to Qt: the thread's messages and timers must keep flowing meanwhile.
+    QEventLoop* nested = nullptr;
+    std::vector<UINT> insideNested;
+    HWND hwnd = platform::CreateWindowHandle([&](HWND, UINT m, WPARAM, LPARAM) -> LRESULT {
+        if (nested && (m == WM_USER || m == WM_TIMER)) {
+            insideNested.push_back(m);
+            if (insideNested.size() == 2)
+                nested->quit();
+        }
+        return 0;
+    });
+    platform::UseManualClock(1000);
+    SetTimer(hwnd, 1, 100, nullptr);
+    int nestedResult = -1;
+    QTimer::singleShot(0, [&] {
+        QEventLoop loop;
+        nested = &loop;
+        PostMessage(hwnd, WM_USER, 0, 0);
+        QTimer::singleShot(0, [] { platform::AdvanceManualClock(100); });
+        QTimer::singleShot(5000, &loop, [&] { loop.exit(1); });  // a safety net only
+        nestedResult = loop.exec();
+        nested = nullptr;
+        PostQuitMessage(0);
+    });
+    MSG msg;
+    EXPECT_EQ(GetMessage(&msg, nullptr, 0, 0), 0);
+    EXPECT_EQ(nestedResult, 0);
+    EXPECT_EQ(insideNested, (std::vector<UINT>{WM_USER, WM_TIMER}));
+    DestroyWindow(hwnd);
+    platform::UseSystemClock();
 }
 
 TEST(QtLoop, DeferredDeletesHappenUnderAGetMessageLoop)

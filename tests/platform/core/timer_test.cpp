@@ -85,6 +85,26 @@ TEST_P(Timers, ComeAfterPostedMessagesAndNeverPileUp)
     });
 }
 
+TEST_P(Timers, AMessagePostedWhilePumpingStillComesBeforeADueTimer)
+{
+    RunOn(GetParam(), [] {
+        std::vector<UINT> seen;
+        HWND hwnd = platform::CreateWindowHandle([&](HWND h, UINT m, WPARAM w, LPARAM) -> LRESULT {
+            seen.push_back(m);
+            if (m == WM_USER && w == 1)
+                PostMessage(h, WM_USER, 2, 0);
+            return 0;
+        });
+        SetTimer(hwnd, 1, 100, nullptr);
+        PostMessage(hwnd, WM_USER, 1, 0);
+        platform::AdvanceManualClock(100);
+        platform::PumpMessages();
+        platform::PumpMessages();
+        EXPECT_EQ(seen, (std::vector<UINT>{WM_USER, WM_USER, WM_TIMER}));
+        DestroyWindow(hwnd);
+    });
+}
+
 TEST_P(Timers, ThreadTimersGetFreshIds)
 {
     RunOn(GetParam(), [] {
