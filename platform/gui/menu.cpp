@@ -3,12 +3,16 @@
 #include <QAction>
 #include <QCursor>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWidgetAction>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
 
 #include "platform/core/message_queue.h"
 #include "platform/core/qt_text.h"
+#include "platform/gui/gdi_internal.h"
 #include "platform/gui/wnd.h"
 
 namespace {
@@ -116,33 +120,129 @@ void DestroyTree(HMENU menu)
         DestroyTree(sub);
 }
 
+// An owner-drawn item in a shown popup: measured and drawn by the menu's
+// object (the routing an owner window gives owner-drawn menu items), into a
+// memory DC that the widget then shows.
+class OwnerDrawnItem : public QWidget {
+public:
+    OwnerDrawnItem(HMENU menu, size_t index, QAction* action, QMenu* shown)
+        : menu_(menu), index_(index), action_(action), shown_(shown)
+    {
+        setMouseTracking(true);
+        setAttribute(Qt::WA_Hover);
+        MEASUREITEMSTRUCT measure{};
+        measure.CtlType = ODT_MENU;
+        if (const MenuItem* item = Item()) {
+            measure.itemID = static_cast<UINT>(item->id);
+            measure.itemData = item->data;
+            if (CMenu* object = CMenu::FromHandlePermanent(menu_))
+                object->MeasureItem(&measure);
+        }
+        setFixedSize(static_cast<int>(std::max<UINT>(measure.itemWidth, 40)),
+                     static_cast<int>(std::max<UINT>(measure.itemHeight, 2)));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const MenuItem* item = Item();
+        CMenu* object = CMenu::FromHandlePermanent(menu_);
+        if (!item || !object)
+            return;
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        CBitmap canvas;
+        canvas.CreateBitmap(width(), height(), 1, 32, nullptr);
+        CBitmap* old = dc.SelectObject(&canvas);
+        DRAWITEMSTRUCT draw{};
+        draw.CtlType = ODT_MENU;
+        draw.itemID = static_cast<UINT>(item->id);
+        draw.itemAction = ODA_DRAWENTIRE;
+        draw.itemState = (hovered_ && !(item->flags & MF_SEPARATOR) ? ODS_SELECTED : 0) |
+                         ((item->flags & MF_GRAYED) ? ODS_GRAYED : 0) | ((item->flags & MF_CHECKED) ? ODS_CHECKED : 0);
+        draw.hwndItem = reinterpret_cast<HWND>(menu_);
+        draw.hDC = dc.GetSafeHdc();
+        draw.rcItem = RECT{0, 0, width(), height()};
+        draw.itemData = item->data;
+        object->DrawItem(&draw);
+        dc.SelectObject(old);
+        if (platform::gdi::Bitmap* bitmap = platform::gdi::FindBitmap(canvas.m_hObject)) {
+            QPainter painter(this);
+            painter.drawImage(0, 0, bitmap->image);
+        }
+    }
+    void enterEvent(QEnterEvent*) override
+    {
+        hovered_ = true;
+        update();
+    }
+    void leaveEvent(QEvent*) override
+    {
+        hovered_ = false;
+        update();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        const MenuItem* item = Item();
+        if (event->button() != Qt::LeftButton || !item || (item->flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED)))
+            return;
+        chosen_ = static_cast<UINT>(item->id);
+        shown_->setProperty("chosenCommand", static_cast<qulonglong>(chosen_));
+        shown_->close();
+    }
+
+private:
+    const MenuItem* Item() const
+    {
+        MenuData* data = Find(menu_);
+        return data && index_ < data->items.size() ? &data->items[index_] : nullptr;
+    }
+    HMENU menu_;
+    size_t index_;
+    QAction* action_;
+    QMenu* shown_;
+    bool hovered_ = false;
+    UINT chosen_ = 0;
+};
+
+void FillQtMenu(QMenu* target, QMenu* root, HMENU source)
+{
+    MenuData* data = Find(source);
+    if (!data)
+        return;
+    for (size_t i = 0; i < data->items.size(); ++i) {
+        const MenuItem& entry = data->items[i];
+        if ((entry.flags & MF_OWNERDRAW) && !entry.Sub()) {
+            auto* action = new QWidgetAction(target);
+            action->setDefaultWidget(new OwnerDrawnItem(source, i, action, root));
+            target->addAction(action);
+            continue;
+        }
+        if (entry.flags & MF_SEPARATOR) {
+            target->addSeparator();
+            continue;
+        }
+        QString text = platform::ToQString(entry.text).replace('\t', "    ");
+        if (HMENU sub = entry.Sub()) {
+            FillQtMenu(target->addMenu(text.isEmpty() ? QStringLiteral("...") : text), root, sub);
+            continue;
+        }
+        QAction* action = target->addAction(text);
+        action->setData(static_cast<qulonglong>(entry.id));
+        action->setEnabled(!(entry.flags & (MF_GRAYED | MF_DISABLED)));
+        action->setCheckable((entry.flags & MF_CHECKED) != 0);
+        action->setChecked((entry.flags & MF_CHECKED) != 0);
+    }
+}
+
 UINT ShowQtMenu(HMENU menu, int x, int y)
 {
-    std::function<void(QMenu*, HMENU)> fill = [&](QMenu* target, HMENU source) {
-        MenuData* data = Find(source);
-        if (!data)
-            return;
-        for (const MenuItem& entry : data->items) {
-            if (entry.flags & MF_SEPARATOR) {
-                target->addSeparator();
-                continue;
-            }
-            QString text = platform::ToQString(entry.text).replace('\t', "    ");
-            if (HMENU sub = entry.Sub()) {
-                fill(target->addMenu(text), sub);
-                continue;
-            }
-            QAction* action = target->addAction(text);
-            action->setData(static_cast<qulonglong>(entry.id));
-            action->setEnabled(!(entry.flags & (MF_GRAYED | MF_DISABLED)));
-            action->setCheckable((entry.flags & MF_CHECKED) != 0);
-            action->setChecked((entry.flags & MF_CHECKED) != 0);
-        }
-    };
     QMenu shown;
-    fill(&shown, menu);
+    FillQtMenu(&shown, &shown, menu);
     QAction* chosen = shown.exec(QPoint(x, y));
-    return chosen ? static_cast<UINT>(chosen->data().toULongLong()) : 0;
+    if (chosen && chosen->data().isValid())
+        return static_cast<UINT>(chosen->data().toULongLong());
+    return static_cast<UINT>(shown.property("chosenCommand").toULongLong());
 }
 
 }  // namespace
