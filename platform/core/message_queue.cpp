@@ -210,15 +210,17 @@ std::shared_ptr<Queue> CurrentQueue()
     return queue;
 }
 
-int NextTimerWait(Queue& queue)
+int NextTimerWait(Queue& queue, HWND filter, UINT filterMin, UINT filterMax)
 {
-    if (platform::ManualClockActive())
+    if (platform::ManualClockActive() || !InRange(WM_TIMER, filterMin, filterMax))
         return -1;
     State& s = Global();
     std::lock_guard<std::mutex> guard(s.lock);
     int best = -1;
     DWORD now = GetTickCount();
     for (auto& entry : queue.timers) {
+        if (!MatchesWindow(entry.first.first, filter))
+            continue;
         DWORD passed = now - entry.second.start;
         int left = passed >= entry.second.elapse ? 0 : static_cast<int>(entry.second.elapse - passed);
         if (best < 0 || left < best)
@@ -559,7 +561,7 @@ BOOL GetMessage(MSG* msg, HWND filter, UINT filterMin, UINT filterMax)
             WaitPlain(*queue, 0, true);
         if (Retrieve(*queue, msg, filter, filterMin, filterMax, true, kAllPosted))
             return msg->message == WM_QUIT ? 0 : 1;
-        int timeout = NextTimerWait(*queue);
+        int timeout = NextTimerWait(*queue, filter, filterMin, filterMax);
         if (queue->qtThread)
             QtWait(*queue, timeout);
         else

@@ -94,8 +94,10 @@ std::shared_ptr<Queue> CurrentQueue();
 int PumpQueue(Queue& queue);
 
 // Milliseconds until the thread's next timer is due, -1 for none or under the
-// manual clock (whose listener wakes the queues instead).
-int NextTimerWait(Queue& queue);
+// manual clock (whose listener wakes the queues instead). Only timers that a
+// retrieval with this filter would take count: another window's due timer
+// must not end the wait at once, again and again.
+int NextTimerWait(Queue& queue, HWND filter = nullptr, UINT filterMin = 0, UINT filterMax = 0);
 
 // Runs the callbacks of the watches of the calling thread that poll() reports
 // within timeoutMs (also returns when the queue is woken). Plain threads only.

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <time.h>
 #include <vector>
 
 #include "platform/base/clock.h"
@@ -150,6 +151,49 @@ TEST(RealClockTimers, FireInRealTime)
     EXPECT_EQ(msg.message, WM_TIMER);
     EXPECT_GE(GetTickCount() - start, 19u);
     DestroyWindow(hwnd);
+}
+
+struct FilteredWaits : testing::TestWithParam<bool> {};
+INSTANTIATE_TEST_SUITE_P(Threads, FilteredWaits, testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "PlainThread" : "QtThread"; });
+
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+TEST_P(FilteredWaits, ATimerTheFilterExcludesDoesNotKeepTheWaitSpinning)
+{
+    // Real time: what is measured is that the waiting thread sleeps.
+    RunOn(GetParam(), [] {
+        auto proc = [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; };
+        HWND mine = platform::CreateWindowHandle(proc);
+        HWND other = platform::CreateWindowHandle(proc);
+        SetTimer(other, 1, 10, nullptr);
+        struct Filter {
+            HWND hwnd;
+            UINT min, max;
+        };
+        for (Filter f : {Filter{mine, 0, 0}, Filter{nullptr, WM_USER, WM_USER}}) {
+            HANDLE poster = platform::StartThread(
+                [mine] {
+                    Sleep(150);
+                    PostMessage(mine, WM_USER, 0, 0);
+                },
+                nullptr);
+            const double before = ThreadCpuMs();
+            MSG msg;
+            ASSERT_GT(GetMessage(&msg, f.hwnd, f.min, f.max), 0);
+            EXPECT_EQ(msg.message, WM_USER);
+            EXPECT_LT(ThreadCpuMs() - before, 50.0) << "filter " << f.hwnd << " " << f.min;
+            WaitForSingleObject(poster, INFINITE);
+            CloseHandle(poster);
+        }
+        DestroyWindow(mine);
+        DestroyWindow(other);
+    });
 }
 
 TEST(TimerOwnership, AnotherThreadsWindowTakesNoTimer)
