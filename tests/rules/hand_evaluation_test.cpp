@@ -482,3 +482,188 @@ TEST(WinTesters, SpecialHandsWinOnlyWhenThePatternWordEnablesThem)
     WinResult r{};
     EXPECT_EQ(AnyWinPattern(c.data(), Card(18), -1, -1, 0, 0, r, 0, 0), 0);
 }
+
+TEST(WinTesters, EveryWaitWithWildcardsInPlay)
+{
+    // Wildcard card A is a 9 of the first suit unless the case names another
+    // kind. Rest of every hand: 11-12-13, 14-15-16, 21-21-21, 25-25-25; each
+    // case adds its wait cards and wildcards (counts without the winning card).
+    auto hand = [](std::initializer_list<int> wait) {
+        std::vector<int> c = Counts({11, 12, 13, 14, 15, 16, 21, 21, 21, 25, 25, 25});
+        for (int k : wait)
+            ++c[k];
+        return c;
+    };
+    struct Case {
+        const char* name;
+        WinTester tester;
+        std::vector<int> counts;
+        int winningKind;
+        DWORD extraRule;
+        DWORD E;
+        bool accepts;
+        MeldRow waitMeld;
+        int wildKind = 9;
+    };
+    const DWORD self = kWinSelfDrawn;
+    const DWORD discard = kWinOnDiscard;
+    const Case cases[] = {
+        {"single: a wildcard partners the winning card", WaitSingle, hand({9}), 5, 0, discard, true,
+         {kPair, 5, -9, 0, 0}},
+        {"single: the partner rule forbids it off a self-draw", WaitSingle, hand({9}), 5,
+         kRuleSingleWaitWildSelfOnly, discard, false, {}},
+        {"single: the partner rule allows it self-drawn", WaitSingle, hand({9}), 5, kRuleSingleWaitWildSelfOnly,
+         self, true, {kPair, 5, -9, 0, 0}},
+        {"single: no wildcard partner on a robbed four under its rule", WaitSingle, hand({9}), 5,
+         kRuleSingleWaitNoWildOnRob, kWinRobbedFour, false, {}},
+        {"single: a held card is read naturally", WaitSingle, hand({5, 9, 22, 22}), 5, 0, self, true,
+         {kPair, 5, 5, 0, 0}},
+        {"paired with a wildcard", WaitPairedWithWildcard, hand({9}), 5, 0, self, true, {kPair, 5, -9, 0, 0}},
+        {"paired with a wildcard: never on a discard", WaitPairedWithWildcard, hand({9}), 5, 0, discard, false, {}},
+        {"pair to three: one card and a wildcard", WaitPairToThree, hand({6, 9, 22, 22}), 6, 0, discard, true,
+         {kThree, 6, 6, -9, 0}},
+        {"pair to three: two wildcards", WaitPairToThree, hand({9, 9, 22, 22}), 6, 0, discard, true,
+         {kThree, 6, -9, -9, 0}},
+        {"pair to three: two wildcards only self-drawn under its rule", WaitPairToThree, hand({9, 9, 22, 22}), 6,
+         kRulePairToThreeWildSelfOnly, discard, false, {}},
+        {"closed: the missing lower neighbour", WaitClosed, hand({6, 9, 22, 22}), 5, 0, discard, true,
+         {kRun, -9, 5, 6, 0}},
+        {"closed: both neighbours missing", WaitClosed, hand({9, 9, 22, 22}), 5, 0, self, false, {}},
+        {"edge: 1 held, the 2 is a wildcard", WaitEdge, hand({1, 9, 22, 22}), 3, 0, discard, true,
+         {kRun, 1, -9, 3, 0}},
+        {"edge: 8 held, the 9 is a wildcard", WaitEdge, hand({8, 19, 22, 22}), 7, 0, discard, true,
+         {kRun, 7, 8, -19, 0}, 19},
+        {"edge: the fill is forbidden off a self-draw", WaitEdge, hand({1, 9, 22, 22}), 3,
+         kRuleEdgeWaitWildSelfOnly, discard, false, {}},
+        {"edge: three above the wildcard's value bounds the suit", WaitEdge, hand({6, 7, 5, 22, 22}), 8, 0, discard,
+         true, {kRun, 6, 7, 8, 0}, 5},
+        {"two-sided: natural pair read before any fill", WaitTwoSided, hand({5, 6, 9, 22}), 4, 0, discard, true,
+         {kRun, 4, 5, 6, 0}},
+        {"two-sided: the lower pair with its middle filled", WaitTwoSided, hand({2, 9, 22, 22}), 4, 0, discard, true,
+         {kRun, 2, -9, 4, 0}},
+        {"two-sided: honours under the honour-run rule", WaitTwoSided, hand({32, 9, 22, 22}), 31, kRuleHonourRuns,
+         discard, true, {kRun, 32, -9, 31, 0}},
+    };
+    for (const auto& c : cases) {
+        const DWORD R = kRuleWildcards | c.extraRule;
+        WinResult r{};
+        const int got = c.tester(c.counts.data(), Card(c.winningKind), Card(c.wildKind), -1, R, 0, r, c.E, 0);
+        EXPECT_EQ(got, c.accepts ? 8 : 0) << c.name;
+        if (c.accepts && got) {
+            ASSERT_GT(r.meldCount, 0) << c.name;
+            EXPECT_EQ(Melds(r).back(), c.waitMeld) << c.name;
+        }
+    }
+}
+
+TEST(WinTesters, WinningWildcardStandsForTheWaitOrItsFace)
+{
+    // Same rest as above; the winning card is itself a wildcard. Without the
+    // face rule it may stand for any wait card, but only self-drawn; with it
+    // the card first counts as its own face.
+    auto hand = [](std::initializer_list<int> wait) {
+        std::vector<int> c = Counts({11, 12, 13, 14, 15, 16, 21, 21, 21, 25, 25, 25});
+        for (int k : wait)
+            ++c[k];
+        return c;
+    };
+    struct Case {
+        const char* name;
+        WinTester tester;
+        std::vector<int> counts;
+        int wildKind;  // wildcard A, also the winning card's kind
+        DWORD extraRule;
+        DWORD E;
+        bool accepts;
+        MeldRow waitMeld;
+    };
+    const DWORD self = kWinSelfDrawn;
+    const Case cases[] = {
+        {"single: stands beside the lowest held card", WaitSingle, hand({5}), 9, 0, self, true, {kPair, 5, -9, 0, 0}},
+        {"single: not on a discard", WaitSingle, hand({5}), 9, 0, kWinOnDiscard, false, {}},
+        {"pair to three", WaitPairToThree, hand({6, 6, 22, 22}), 9, 0, self, true, {kThree, 6, 6, -9, 0}},
+        {"closed", WaitClosed, hand({4, 6, 22, 22}), 9, 0, self, true, {kRun, 4, -9, 6, 0}},
+        {"edge below", WaitEdge, hand({1, 2, 22, 22}), 9, 0, self, true, {kRun, 1, 2, -9, 0}},
+        {"edge above", WaitEdge, hand({8, 9, 22, 22}), 5, 0, self, true, {kRun, -5, 8, 9, 0}},
+        {"two-sided only for honours", WaitTwoSided, hand({2, 3, 22, 22}), 9, 0, self, false, {}},
+        {"two-sided honours", WaitTwoSided, hand({31, 32, 22, 22}), 9, kRuleHonourRuns, self, true,
+         {kRun, 31, 32, -9, 0}},
+        {"face: single on a discard", WaitSingle, hand({9}), 9, kRuleWildcardAsFace, kWinOnDiscard, true,
+         {kPair, 9, 9, 0, 0}},
+        {"face: edge on its own value 7", WaitEdge, hand({8, 9, 22, 22}), 7, kRuleWildcardAsFace, kWinOnDiscard,
+         true, {kRun, 7, 8, 9, 0}},
+    };
+    for (const auto& c : cases) {
+        const DWORD R = kRuleWildcards | c.extraRule;
+        const int A = Card(c.wildKind);
+        WinResult r{};
+        const int got = c.tester(c.counts.data(), A + 9, A, -1, R, 0, r, c.E, 0);  // another copy of A's kind
+        EXPECT_EQ(got, c.accepts ? 8 : 0) << c.name;
+        if (c.accepts && got) {
+            ASSERT_GT(r.meldCount, 0) << c.name;
+            EXPECT_EQ(Melds(r).back(), c.waitMeld) << c.name;
+        }
+    }
+}
+
+TEST(DecomposeWinShape, SpecialHandsWithFreeWildcards)
+{
+    // Counts as the free reading leaves them: the wildcards (kind 9) already
+    // taken out into free A.
+    struct Case {
+        const char* name;
+        std::vector<int> counts;
+        int freeA;
+        DWORD R;
+        DWORD P;
+        bool wins;
+        std::vector<MeldRow> melds;
+    };
+    const DWORD wild = kRuleWildcards;
+    const Case cases[] = {
+        {"seven pairs: a wildcard pairs the single, another makes a four",
+         Counts({1, 1, 3, 5, 5, 12, 12, 14, 14, 14, 25, 25}),
+         2,
+         wild,
+         kHandSevenPairs,
+         true,
+         {{kPair, 1, 1, 0, 0}, {kPair, 3, -9, 0, 0}, {kPair, 5, 5, 0, 0}, {kPair, 12, 12, 0, 0},
+          {kFour, 14, 14, 14, -9}, {kPair, 25, 25, 0, 0}}},
+        {"seven pairs: fewer wildcards than odd kinds",
+         Counts({1, 1, 3, 5, 5, 12, 12, 14, 14, 14, 25, 25}),
+         1,
+         wild,
+         kHandSevenPairs,
+         false,
+         {}},
+        {"seven honours: the substitute card read at its own kind",
+         Counts({31, 32, 33, 34, 35, 36, 9}),
+         0,
+         wild | kRuleSubstitute,
+         kHandSevenHonours,
+         true,
+         {{kWinMeldSevenHonours, 0, 0, 0, 0}}},
+        {"seven honours: a 9 is no honour without the substitute rule",
+         Counts({31, 32, 33, 34, 35, 36, 9}),
+         0,
+         wild,
+         kHandSevenHonours,
+         false,
+         {}},
+        {"all honours: free wildcards join any honour hand",
+         Counts({31, 31, 31, 35, 35}),
+         1,
+         wild,
+         kHandAllHonours,
+         true,
+         {{kWinMeldAllHonours, 0, 0, 0, 0}}},
+    };
+    for (const auto& c : cases) {
+        WinResult r{};
+        EXPECT_EQ(DecomposeWinShape(c.counts.data(), c.freeA, 0, Card(9), -1, 0, c.R, c.P, r, 0), c.wins ? 8 : 0)
+            << c.name;
+        if (c.wins) {
+            EXPECT_EQ(Melds(r), c.melds) << c.name;
+        }
+    }
+}

@@ -613,3 +613,82 @@ TEST_F(MeldTableTest, WildcardExtrasCountHeldWildcards)
     t->ScoreWin(0, CardOf(1, 2), &plain, kSituationDiscard);
     EXPECT_EQ(plain.handFlags & 0x30000, 0x10000);
 }
+
+TEST_F(MeldTableTest, ClaimWindowBlocksByTheOtherSeatsOptions)
+{
+    // A claim by chair 1 on chair 0's discard, with the options of the case.
+    // A peng waits only for a hu, any other move for peng, four or hu; a chi
+    // option and the claimant's own options hold nobody back, the
+    // discarder's do.
+    struct Case {
+        const char* name;
+        int discarder0;
+        int claimant1;
+        int other2;
+        int peng;
+        int action;
+    };
+    const Case cases[] = {
+        {"nothing", 0, 0, 0, 0, 0},
+        {"chi", 0, 0, kClaimChi, 0, 0},
+        {"peng", 0, 0, kClaimPeng, 0, 1},
+        {"four", 0, 0, kClaimFour, 0, 1},
+        {"hu", 0, 0, kClaimHu, 1, 1},
+        {"the claimant's own hu", 0, kClaimHu | kClaimPeng, 0, 0, 0},
+        {"the discarder's hu", kClaimHu, 0, 0, 1, 1},
+    };
+    const ClaimRecord claim = Claim(1, 0, CardOf(5, 0));
+    for (const auto& c : cases) {
+        platform::UseManualClock(100000);
+        t->m_removeTick = GetTickCount();
+        t->m_claimOptions[0] = c.discarder0;
+        t->m_claimOptions[1] = c.claimant1;
+        t->m_claimOptions[2] = c.other2;
+        platform::AdvanceManualClock(28999);
+        EXPECT_EQ(t->MustWaitPeng(&claim), c.peng) << c.name;
+        EXPECT_EQ(t->MustWaitAction(&claim), c.action) << c.name;
+        platform::AdvanceManualClock(1);
+        EXPECT_EQ(t->MustWaitPeng(&claim), 0) << c.name;
+        EXPECT_EQ(t->MustWaitAction(&claim), 0) << c.name;
+    }
+}
+
+TEST_F(MeldTableTest, ClaimWindowSurvivesTheTickCounterWrap)
+{
+    platform::UseManualClock(0xFFFFFFFFu - 1000u);
+    Give(1, {CardOf(5, 1), CardOf(5, 2)});
+    GiveWaitingHand(2, 0);
+    Give(0, {CardOf(5, 0)});
+    Discard(0, CardOf(5, 0));
+    const ClaimRecord peng = Claim(1, 0, CardOf(5, 0), CardOf(5, 1), CardOf(5, 2));
+    platform::AdvanceManualClock(28999);  // the counter has wrapped
+    EXPECT_EQ(t->MustWaitPeng(&peng), 1);
+    EXPECT_EQ(t->CanDraw(2), 0) << "chair 1 may still peng";
+    platform::AdvanceManualClock(1);
+    EXPECT_EQ(t->MustWaitPeng(&peng), 0);
+    EXPECT_EQ(t->CanDraw(2), 0);
+    platform::AdvanceManualClock(500);
+    EXPECT_EQ(t->CanDraw(2), 1);
+}
+
+TEST_F(MeldTableTest, RobbingWindowIsMeasuredFromItsOwnOpening)
+{
+    Build(3, kOptionRobExposedFour);
+    Give(1, {CardOf(5, 1), CardOf(5, 2), CardOf(5, 3)});
+    GiveWaitingHand(2, 0);
+    Give(0, {CardOf(5, 0)});
+    Discard(0, CardOf(5, 0));
+    const ClaimRecord four = Claim(1, 0, CardOf(5, 0), CardOf(5, 1), CardOf(5, 2), CardOf(5, 3), 1);
+    platform::AdvanceManualClock(10000);
+    t->OpenRobbingWindow(&four);
+    platform::AdvanceManualClock(18999);
+    EXPECT_EQ(t->MustWaitFour512(&four), 1);
+    EXPECT_EQ(t->MustWaitFourMove(&four), 1);
+    platform::AdvanceManualClock(1);
+    EXPECT_EQ(t->MustWaitFour512(&four), 0) << "29 s after the discard";
+    EXPECT_EQ(t->MustWaitFourMove(&four), 1) << "19 s after the window opened";
+    platform::AdvanceManualClock(9999);
+    EXPECT_EQ(t->MustWaitFourMove(&four), 1);
+    platform::AdvanceManualClock(1);
+    EXPECT_EQ(t->MustWaitFourMove(&four), 0);
+}
