@@ -31,7 +31,7 @@ QWidget* Inner(const CWnd* w)
 
 QFont FontOf(CWnd* w)
 {
-    auto font = reinterpret_cast<HFONT>(w->SendMessage(WM_GETFONT));
+    HFONT font = w->state() ? w->state()->font : nullptr;  // not WM_GETFONT: the editor may not exist yet
     auto* f = platform::gdi::FindFont(font ? font : GetStockObject(DEFAULT_GUI_FONT));
     return f ? f->font : QFont();
 }

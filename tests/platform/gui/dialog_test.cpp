@@ -1,0 +1,164 @@
+// Dialogs from template tables: a modal loop ended by a timer, and the dialog
+// manager's Enter, Escape, default button and tab order.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/base/clock.h"
+#include "platform/base/sync.h"
+#include "platform/core/message_queue.h"
+#include "platform/gui/controls.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/message_box.h"
+
+namespace {
+
+DialogTemplate Template(DWORD defaultStyleOf2)
+{
+    return DialogTemplate{WS_POPUP | WS_CAPTION | DS_SETFONT, 0, 0, 0, 160, 60, "测试", "宋体", 9,
+                          {{"EDIT", "", 100, WS_VISIBLE | WS_TABSTOP | WS_BORDER, 0, 5, 5, 100, 12},
+                           {"BUTTON", "确定", IDOK, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 5, 30, 40, 14},
+                           {"BUTTON", "其它", 2001, WS_VISIBLE | WS_TABSTOP | defaultStyleOf2, 0, 50, 30, 40, 14},
+                           {"BUTTON", "取消", IDCANCEL, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 95, 30, 40, 14}}};
+}
+
+class Probe : public CDialog {
+public:
+    std::vector<int> commands;
+    int endOnTimer = 0;
+    BOOL OnInitDialog() override
+    {
+        if (endOnTimer)
+            SetTimer(1, 500);
+        return TRUE;
+    }
+    void OnTimer(UINT_PTR) override { EndDialog(endOnTimer); }
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        if (HIWORD(wParam) == BN_CLICKED)  // not the edit's focus notifications
+            commands.push_back(LOWORD(wParam));
+        if (LOWORD(wParam) == 2001)
+            return TRUE;
+        return CDialog::OnCommand(wParam, lParam);
+    }
+};
+
+class DialogTest : public ::testing::Test {
+protected:
+    void SetUp() override { platform::UseManualClock(5000); }
+    void TearDown() override
+    {
+        platform::PumpMessages();
+        platform::UseSystemClock();
+    }
+};
+
+TEST_F(DialogTest, AModalDialogEndsFromItsTimer)
+{
+    DialogTemplate t = Template(BS_PUSHBUTTON);
+    Probe dlg;
+    dlg.endOnTimer = 42;
+    dlg.InitModalIndirect(&t);
+    // The test moves the clock from a thread of its own while the modal loop runs.
+    std::atomic<bool> done{false};
+    HANDLE ticker = platform::StartThread(
+        [&done] {
+            while (!done.load()) {
+                platform::AdvanceManualClock(10);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        },
+        nullptr);
+    INT_PTR result = dlg.DoModal();
+    done = true;
+    WaitForSingleObject(ticker, INFINITE);
+    CloseHandle(ticker);
+    EXPECT_EQ(result, 42);
+    EXPECT_EQ(dlg.m_hWnd, nullptr);
+}
+
+struct KeyCase {
+    const char* name;
+    DWORD styleOf2001;
+    UINT defId;           // DM_SETDEFID, 0 for none
+    bool focusOnButton2;  // focus on button 2001 before the key
+    UINT key;
+    int expectedCommand;
+};
+
+class DialogKeys : public DialogTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(DialogKeys, KeysPressTheRightButton)
+{
+    const KeyCase& c = GetParam();
+    DialogTemplate t = Template(c.styleOf2001);
+    Probe dlg;
+    ASSERT_TRUE(dlg.CreateIndirect(&t, nullptr));
+    dlg.ShowWindow(SW_SHOW);
+    if (c.defId)
+        dlg.SetDefID(c.defId);
+    dlg.GetDlgItem(c.focusOnButton2 ? 2001 : 100)->SetFocus();
+    platform::SimulateKey(c.key);
+    ASSERT_FALSE(dlg.commands.empty());
+    EXPECT_EQ(dlg.commands.front(), c.expectedCommand);
+    if (dlg.m_hWnd)
+        dlg.DestroyWindow();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DialogKeys,
+    ::testing::Values(KeyCase{"EnterWithoutDefaultIsOk", BS_PUSHBUTTON, 0, false, VK_RETURN, IDOK},
+                      KeyCase{"EnterClicksTheTemplateDefault", BS_DEFPUSHBUTTON, 0, false, VK_RETURN, 2001},
+                      KeyCase{"EnterClicksTheSetDefault", BS_PUSHBUTTON, IDCANCEL, false, VK_RETURN, IDCANCEL},
+                      KeyCase{"EnterOnAFocusedButtonClicksIt", BS_PUSHBUTTON, IDCANCEL, true, VK_RETURN, 2001},
+                      KeyCase{"EscapeIsCancel", BS_DEFPUSHBUTTON, 0, false, VK_ESCAPE, IDCANCEL},
+                      KeyCase{"SpaceOnAButtonClicksIt", BS_PUSHBUTTON, 0, true, VK_SPACE, 2001}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DialogTest, TabMovesThroughTheTabStopsInTemplateOrderAndWraps)
+{
+    DialogTemplate t = Template(BS_PUSHBUTTON);
+    Probe dlg;
+    ASSERT_TRUE(dlg.CreateIndirect(&t, nullptr));
+    dlg.ShowWindow(SW_SHOW);
+    dlg.GetDlgItem(100)->SetFocus();
+    std::vector<int> order;
+    for (int k = 0; k < 4; ++k) {
+        platform::SimulateKey(VK_TAB);
+        order.push_back(CWnd::GetFocus()->GetDlgCtrlID());
+    }
+    EXPECT_EQ(order, (std::vector<int>{IDOK, 2001, IDCANCEL, 100}));
+    dlg.DestroyWindow();
+}
+
+TEST_F(DialogTest, TemplateControlsGetTextsIdsAndDialogUnitRectangles)
+{
+    DialogTemplate t = Template(BS_PUSHBUTTON);
+    Probe dlg;
+    ASSERT_TRUE(dlg.CreateIndirect(&t, nullptr));
+    CWnd* ok = dlg.GetDlgItem(IDOK);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->GetWindowText(), "确定");
+    CRect r;
+    ok->GetWindowRect(&r);
+    dlg.ScreenToClient(&r);
+    // 宋体 9 points: 12 pixels, base units 6 x 12: x = 5 * 6 / 4, y = 30 * 12 / 8.
+    EXPECT_EQ(r, CRect(7, 45, 67, 66));
+    dlg.DestroyWindow();
+}
+
+TEST_F(DialogTest, MessageBoxesAreAnsweredByTheHook)
+{
+    std::string seen;
+    auto previous = platform::SetMessageBoxHook([&](const char* text, const char*, UINT type) {
+        seen = text;
+        return (type & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK;
+    });
+    EXPECT_EQ(AfxMessageBox("该程序必须从游戏大厅中启动,是否启动游戏大厅？", MB_YESNO), IDNO);
+    EXPECT_EQ(seen, "该程序必须从游戏大厅中启动,是否启动游戏大厅？");
+    platform::SetMessageBoxHook(previous);
+}
+
+}  // namespace
