@@ -16,6 +16,7 @@ namespace {
 std::mutex g_folderLock;
 std::string g_systemFolder;   // overrides, empty when unset
 std::string g_windowsFolder;
+std::string g_settingsFile;
 
 bool Exists(const std::string& path)
 {
@@ -41,7 +42,13 @@ std::string SettingsFolder(const std::string& override, const char* key, const c
     std::string exeFolder = platform::ExecutableFolder();
     std::string folder = override;
     if (folder.empty()) {
-        std::string ini = exeFolder + "/platform.ini";
+        std::string ini;
+        {
+            std::lock_guard<std::mutex> guard(g_folderLock);
+            ini = g_settingsFile;
+        }
+        if (ini.empty())
+            ini = exeFolder + "/platform.ini";
         char value[MAX_PATH] = {};
         GetPrivateProfileString("FOLDERS", key, "", value, sizeof value, ini.c_str());
         folder = value[0] ? value : fallback;
@@ -146,6 +153,12 @@ void SetWindowsFolder(std::string folder)
 {
     std::lock_guard<std::mutex> guard(g_folderLock);
     g_windowsFolder = std::move(folder);
+}
+
+void SetSettingsFile(std::string path)
+{
+    std::lock_guard<std::mutex> guard(g_folderLock);
+    g_settingsFile = std::move(path);
 }
 
 }  // namespace platform

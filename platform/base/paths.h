@@ -23,6 +23,11 @@ std::string FindFileNoCase(const std::string& path);
 void SetSystemFolder(std::string folder);
 void SetWindowsFolder(std::string folder);
 
+// Override where the folder settings are read from (tests, whose programs
+// share one folder); an empty string goes back to "platform.ini" beside the
+// executable.
+void SetSettingsFile(std::string path);
+
 // The folder of the running executable (GBK, '/' separators, no trailing '/').
 std::string ExecutableFolder();
 

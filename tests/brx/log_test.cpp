@@ -85,6 +85,7 @@ TEST_F(LogFile, NullPrefixAndZeroFlagsKeepTheDefaults)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
+            std::remove(PathFor("BRXLog", "20140305").c_str());  // left by a run that was cut short
             LogInit(nullptr, 0);
             LogPrintf("x");
             std::exit(Read(PathFor("BRXLog", "20140305")) == "2014/03/05  14:07:09  x\r\n" ? 0 : 1);

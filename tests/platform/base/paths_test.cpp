@@ -89,13 +89,21 @@ TEST(SystemFolders, ComeFromTheOverrideOrBesideTheExecutable)
 
 TEST(SystemFolders, SettingsFileNamesTheFolders)
 {
-    std::string ini = platform::ExecutableFolder() + "/platform.ini";
+    // Every test program shares the executable's folder: a settings file
+    // there would move the folders of the programs running beside this one.
+    char cwd[4096];
+    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+    std::string ini = std::string(cwd) + "/platform.ini";
     std::ofstream(ini) << "[FOLDERS]\nSystem=sysdir_from_settings\nWindows=/tmp\n";
+    platform::SetSettingsFile(ini);
     char out[MAX_PATH];
     GetSystemDirectory(out, sizeof out);
     EXPECT_EQ(std::string(out), platform::ExecutableFolder() + "/sysdir_from_settings");
     GetWindowsDirectory(out, sizeof out);
     EXPECT_STREQ(out, "/tmp");
+    platform::SetSettingsFile("");
+    GetWindowsDirectory(out, sizeof out);
+    EXPECT_EQ(std::string(out), platform::ExecutableFolder() + "/windows");
     std::remove(ini.c_str());
     ::rmdir((platform::ExecutableFolder() + "/sysdir_from_settings").c_str());
 }
