@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "brx/socket_engine.h"
 #include "platform/base/clock.h"
@@ -82,8 +83,13 @@ std::string Base64Encode(const void* bytes, std::size_t n)
 }
 
 bool ProxyHandshake::Start(int kind, const std::string& name, DWORD address, WORD port, bool useCredentials,
-                           const std::string& user, const std::string& password)
+                           const std::string& user, const std::string& password, int command)
 {
+    command_ = command == kProxyBind ? kProxyBind : kProxyConnect;
+    secondAnswer_ = false;
+    boundAddress_ = 0;
+    boundPort_ = 0;
+    const bool byAddress = address != 0 || command_ == kProxyBind;
     kind_ = kind;
     name_ = name;
     address_ = address;
@@ -94,20 +100,20 @@ bool ProxyHandshake::Start(int kind, const std::string& name, DWORD address, WOR
     output_.clear();
     answer_.clear();
     error_ = kProxyOk;
-    if (address == 0 && !SafeName(name)) {
+    if (!byAddress && !SafeName(name)) {
         Fail(kProxyRefused);
         return false;
     }
     switch (kind) {
     case kProxySocks4:
     case kProxySocks4a:
-        if (address == 0 && kind == kProxySocks4) {
+        if (!byAddress && kind == kProxySocks4) {
             Fail(kProxyUnresolved);
             return false;
         }
-        output_ = {4, 1};
+        output_ = {4, char(command_)};
         PutPort(output_, port);
-        if (address) {
+        if (byAddress) {
             PutAddress(output_, address);
             output_.push_back(0);
         } else {
@@ -124,6 +130,10 @@ bool ProxyHandshake::Start(int kind, const std::string& name, DWORD address, WOR
         answerSize_ = 2;
         return true;
     case kProxyHttp: {
+        if (command_ == kProxyBind) {
+            Fail(kProxyRefused);
+            return false;
+        }
         const std::string target = (!name.empty() ? name : DottedAddress(address)) + ":" + std::to_string(port);
         if (!name.empty() && !SafeName(name)) {
             Fail(kProxyRefused);
@@ -174,8 +184,8 @@ ProxyHandshake::Result ProxyHandshake::Fail(int error)
 
 void ProxyHandshake::QueueSocks5Connect()
 {
-    output_ = {5, 1, 0};
-    if (address_) {
+    output_ = {5, char(command_), 0};
+    if (address_ || command_ == kProxyBind) {
         output_.push_back(1);
         PutAddress(output_, address_);
     } else {
@@ -187,6 +197,27 @@ void ProxyHandshake::QueueSocks5Connect()
     step_ = Step::Socks5ConnectHead;
     answer_.clear();
     answerSize_ = 5;
+}
+
+ProxyHandshake::Result ProxyHandshake::Answered(DWORD address, WORD port)
+{
+    answer_.clear();
+    if (command_ == kProxyConnect || secondAnswer_) {
+        step_ = Step::Done;
+        return Result::Done;
+    }
+    // BIND: this was where the proxy listens; the same answer comes again
+    // once the awaited connection has reached it.
+    secondAnswer_ = true;
+    boundAddress_ = address;
+    boundPort_ = port;
+    if (step_ == Step::Socks4Reply) {
+        answerSize_ = 8;
+    } else {
+        step_ = Step::Socks5ConnectHead;
+        answerSize_ = 5;
+    }
+    return Result::Bound;
 }
 
 ProxyHandshake::Result ProxyHandshake::Feed(const BYTE* data, unsigned n)
@@ -222,11 +253,13 @@ ProxyHandshake::Result ProxyHandshake::Feed(const BYTE* data, unsigned n)
 
     const auto* a = reinterpret_cast<const BYTE*>(answer_.data());
     switch (step_) {
-    case Step::Socks4Reply:
+    case Step::Socks4Reply: {
         if (a[0] != 0 || a[1] != 90)
             return Fail(kProxyRefused);
-        step_ = Step::Done;
-        return Result::Done;
+        DWORD address;
+        std::memcpy(&address, a + 4, 4);
+        return Answered(address, WORD(a[2] << 8 | a[3]));
+    }
     case Step::Socks5Method:
         if (a[0] != 5)
             return Fail(kProxyBadVersion);
@@ -271,10 +304,12 @@ ProxyHandshake::Result ProxyHandshake::Feed(const BYTE* data, unsigned n)
         }
         step_ = Step::Socks5ConnectRest;
         return Result::Continue;
-    case Step::Socks5ConnectRest:
-        step_ = Step::Done;
-        answer_.clear();
-        return Result::Done;
+    case Step::Socks5ConnectRest: {
+        DWORD address = 0;
+        if (a[3] == 1)
+            std::memcpy(&address, a + 4, 4);
+        return Answered(address, WORD(a[answerSize_ - 2] << 8 | a[answerSize_ - 1]));
+    }
     default:
         return Fail(kProxyRefused);
     }
@@ -341,6 +376,11 @@ int ProxySocket::ConnectHost(const char* host, unsigned port)
         error_ = kProxyNotStarted;
         return 0;
     }
+    return StartProxyConnection(peer);
+}
+
+int ProxySocket::StartProxyConnection(const sockaddr_in& peer)
+{
     if (socket_ < 0) {
         socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_TCP);
         if (socket_ < 0) {
@@ -348,7 +388,7 @@ int ProxySocket::ConnectHost(const char* host, unsigned port)
             return 0;
         }
     }
-    if (::connect(socket_, reinterpret_cast<sockaddr*>(&peer), sizeof peer) == 0) {
+    if (::connect(socket_, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == 0) {
         OnConnect(0);
         return error_ == kProxyOk ? 1 : 0;
     }
@@ -357,6 +397,48 @@ int ProxySocket::ConnectHost(const char* host, unsigned port)
         return 0;
     }
     connecting_ = true;
+    return 1;
+}
+
+int ProxySocket::RequestBind(DWORD targetAddress)
+{
+    error_ = kProxyOk;
+    ready_ = false;
+    connecting_ = false;
+    pending_.clear();
+    if (kind_ == kProxyDirect ||
+        !handshake_.Start(kind_, "", targetAddress, 0, useCredentials_, user_, password_, kProxyBind)) {
+        error_ = kind_ == kProxyDirect ? kProxyNotStarted : handshake_.error();
+        return 0;
+    }
+    pending_ = handshake_.TakeOutput();
+    sockaddr_in peer{};
+    if (proxyHost_.empty() || !ResolveAddress(proxyHost_.c_str(), proxyPort_, &peer)) {
+        error_ = kProxyNotStarted;
+        return 0;
+    }
+    return StartProxyConnection(peer);
+}
+
+int ProxySocket::Listen() { return socket_ >= 0 && ::listen(socket_, 5) == 0 ? 1 : 0; }
+
+int ProxySocket::AcceptConnection(ProxySocket& other)
+{
+    if (&other == this || socket_ < 0)
+        return 0;
+    int fd = -1;
+    if (kind_ != kProxyDirect) {
+        if (!ready_)
+            return 0;
+        fd = Detach();  // the proxy's connection now carries the peer
+    } else {
+        fd = ::accept4(socket_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0)
+            return 0;
+    }
+    other.Close();
+    other.socket_ = fd;
+    other.ready_ = true;
     return 1;
 }
 
@@ -369,7 +451,7 @@ void ProxySocket::Fail(int error)
         ::close(socket_);
         socket_ = -1;
     }
-    OnProxyError(1);
+    OnProxyError(handshake_.command());
 }
 
 void ProxySocket::OnConnect(int socketError)
@@ -438,9 +520,27 @@ void ProxySocket::OnReceive()
         case ProxyHandshake::Result::Failed:
             Fail(handshake_.error());
             return;
+        case ProxyHandshake::Result::Bound: {
+            DWORD address = handshake_.boundAddress();
+            if (address == 0) {
+                // The proxy listens on its own address.
+                sockaddr_in proxy{};
+                socklen_t len = sizeof proxy;
+                if (getpeername(socket_, reinterpret_cast<sockaddr*>(&proxy), &len) != 0) {
+                    Fail(kProxyRefused);
+                    return;
+                }
+                address = proxy.sin_addr.s_addr;
+            }
+            OnProxyBound(address, handshake_.boundPort());
+            break;
+        }
         case ProxyHandshake::Result::Done:
             ready_ = true;
-            OnTunnelReady();
+            if (handshake_.command() == kProxyBind)
+                OnAccept();
+            else
+                OnTunnelReady();
             return;
         case ProxyHandshake::Result::Continue:
             pending_ = handshake_.TakeOutput();

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string>
 
+#include <netinet/in.h>
+
 #include "platform/base/win_types.h"
 
 enum ProxyKind {
@@ -16,6 +18,10 @@ enum ProxyKind {
     kProxySocks5 = 3,
     kProxyHttp = 4,
 };
+
+// Handshake commands.
+constexpr int kProxyConnect = 1;
+constexpr int kProxyBind = 2;
 
 // Handshake errors.
 enum ProxyError {
@@ -36,17 +42,23 @@ std::string Base64Encode(const void* bytes, std::size_t n);
 // and what an answer means. No socket in it.
 class ProxyHandshake {
 public:
-    enum class Result { Continue, Done, Failed };
+    // Bound: a BIND request has its listening address (boundAddress, 0 when
+    // the proxy named none, and boundPort); its second answer follows.
+    enum class Result { Continue, Bound, Done, Failed };
 
-    // address in network order (0 when only the name is known), port in host order.
+    // address in network order (0 when only the name is known), port in host
+    // order. HTTP tunnels know no BIND.
     bool Start(int kind, const std::string& name, DWORD address, WORD port, bool useCredentials,
-               const std::string& user, const std::string& password);
+               const std::string& user, const std::string& password, int command = kProxyConnect);
     // Bytes to send now (taken by the caller).
     std::string TakeOutput();
     // How many answer bytes to read next; never more than the answer holds.
     unsigned Wanted() const;
     Result Feed(const BYTE* data, unsigned n);
     int error() const { return error_; }
+    int command() const { return command_; }
+    DWORD boundAddress() const { return boundAddress_; }
+    WORD boundPort() const { return boundPort_; }
     bool running() const { return step_ != Step::Idle && step_ != Step::Done; }
 
 private:
@@ -54,6 +66,7 @@ private:
                       HttpAnswer, Done };
     Result Fail(int error);
     void QueueSocks5Connect();
+    Result Answered(DWORD address, WORD port);
 
     int kind_ = kProxyDirect;
     std::string name_;
@@ -67,6 +80,10 @@ private:
     std::string answer_;
     unsigned answerSize_ = 0;
     int error_ = kProxyOk;
+    int command_ = kProxyConnect;
+    bool secondAnswer_ = false;  // BIND: the bound address came, the connection is awaited
+    DWORD boundAddress_ = 0;
+    WORD boundPort_ = 0;
 };
 
 class ProxySocket {
@@ -84,6 +101,14 @@ public:
     // Creates a non-blocking socket if there is none and starts connecting to
     // the proxy (kind 0: to the target). Returns nonzero when under way.
     int ConnectHost(const char* host, unsigned port);
+    // Asks the proxy to listen for a connection from targetAddress (network
+    // order); OnProxyBound tells where, OnAccept when it came. Directly: 0.
+    int RequestBind(DWORD targetAddress);
+    // Directly: listen(socket, 5).
+    int Listen();
+    // Through a proxy the other socket takes over this one's descriptor, which
+    // now carries the accepted connection; directly, accept().
+    int AcceptConnection(ProxySocket& other);
 
     // Steps of the handshake, as the socket becomes ready.
     void OnConnect(int socketError);
@@ -110,10 +135,15 @@ protected:
     virtual void OnProxyError(int /*command*/) {}
     // When the tunnel stands.
     virtual void OnTunnelReady() {}
+    // BIND: the proxy listens at address (network order) and port.
+    virtual void OnProxyBound(DWORD /*address*/, WORD /*port*/) {}
+    // BIND: the awaited connection reached the proxy.
+    virtual void OnAccept() {}
 
 private:
     void Fail(int error);
     void Flush();
+    int StartProxyConnection(const sockaddr_in& peer);
 
     int socket_ = -1;
     int kind_ = kProxyDirect;

@@ -1,6 +1,7 @@
 #include "brx/proxy_socket.h"
 
 #include <arpa/inet.h>
+#include <poll.h>
 
 #include <gtest/gtest.h>
 
@@ -206,6 +207,125 @@ TEST(ProxyHandshake, HttpAnswers)
             EXPECT_EQ(h.error(), kProxyRefused) << c.what;
         }
     }
+}
+
+TEST(ProxyHandshake, BindAnswersTwiceFirstWithTheListeningAddress)
+{
+    struct Case {
+        const char* what;
+        int kind;
+        std::string request;  // after any method exchange
+        std::string method;
+        std::string first;
+        std::string second;
+        DWORD bound;
+        WORD port;
+    } cases[] = {
+        {"SOCKS4", kProxySocks4, S({4, 2, 0, 0, 10, 0, 0, 5, 0}), "", S({0, 90, 0x1F, 0x90, 10, 1, 1, 1}),
+         S({0, 90, 0, 0, 0, 0, 0, 0}), Address("10.1.1.1"), 8080},
+        {"SOCKS4 naming no address", kProxySocks4a, S({4, 2, 0, 0, 10, 0, 0, 5, 0}), "", S({0, 90, 0, 80, 0, 0, 0, 0}),
+         S({0, 90, 0, 0, 0, 0, 0, 0}), 0, 80},
+        {"SOCKS5", kProxySocks5, S({5, 2, 0, 1, 10, 0, 0, 5, 0, 0}), S({5, 0}), S({5, 0, 0, 1, 10, 2, 2, 2, 0x1F, 0x91}),
+         S({5, 0, 0, 1, 10, 0, 0, 5, 4, 0}), Address("10.2.2.2"), 8081},
+    };
+    for (const auto& c : cases) {
+        ProxyHandshake h;
+        ASSERT_TRUE(h.Start(c.kind, "", Address("10.0.0.5"), 0, false, "", "", kProxyBind)) << c.what;
+        std::string sent = h.TakeOutput();
+        if (!c.method.empty()) {
+            h.Feed(reinterpret_cast<const BYTE*>(c.method.data()), unsigned(c.method.size()));
+            sent = h.TakeOutput();
+        }
+        EXPECT_EQ(sent, c.request) << c.what;
+        EXPECT_EQ(FeedAll(h, c.first), ProxyHandshake::Result::Bound) << c.what;
+        EXPECT_EQ(h.boundAddress(), c.bound) << c.what;
+        EXPECT_EQ(h.boundPort(), c.port) << c.what;
+        EXPECT_EQ(FeedAll(h, c.second), ProxyHandshake::Result::Done) << c.what;
+    }
+    ProxyHandshake failing;
+    ASSERT_TRUE(failing.Start(kProxySocks5, "", Address("10.0.0.5"), 0, false, "", "", kProxyBind));
+    failing.TakeOutput();
+    EXPECT_EQ(FeedAll(failing, S({5, 0}) + S({5, 0, 0, 1, 1, 1, 1, 1, 0, 80})), ProxyHandshake::Result::Bound);
+    EXPECT_EQ(FeedAll(failing, S({5, 1, 0, 1, 0})), ProxyHandshake::Result::Failed) << "the second answer refuses";
+    ProxyHandshake http;
+    EXPECT_FALSE(http.Start(kProxyHttp, "", Address("10.0.0.5"), 0, false, "", "", kProxyBind));
+}
+
+// Drives a proxy socket from its readiness until pred holds (or 5 s pass).
+template <typename Pred>
+bool Drive(ProxySocket& s, Pred pred)
+{
+    for (int i = 0; i < 500 && !pred() && s.socket() >= 0; ++i) {
+        pollfd p{s.socket(), short(s.connecting() || s.hasOutput() ? POLLOUT : POLLIN), 0};
+        if (poll(&p, 1, 10) <= 0)
+            continue;
+        if (s.connecting() || (p.revents & POLLOUT))
+            s.OnWritable();
+        else
+            s.OnReceive();
+    }
+    return pred();
+}
+
+struct BindingSocket : ProxySocket {
+    DWORD boundAddress = 0;
+    WORD boundPort = 0;
+    bool bound = false;
+    bool accepted = false;
+    int failedCommand = 0;
+    void OnProxyBound(DWORD address, WORD port) override
+    {
+        bound = true;
+        boundAddress = address;
+        boundPort = port;
+    }
+    void OnAccept() override { accepted = true; }
+    void OnProxyError(int command) override { failedCommand = command; }
+};
+
+TEST(ProxyBind, TheAcceptedConnectionMovesToTheOtherSocket)
+{
+    FakeProxy fake;
+    fake.Serve([](FakeProxy& f) {
+        if (!f.Accept())
+            return;
+        f.Read(9);
+        f.Send(S({0, 90, 0x30, 0x39, 0, 0, 0, 0}));  // no address: the proxy's own
+        f.Send(S({0, 90, 0, 0, 0, 0, 0, 0}) + "from the peer");
+        f.Read(1, 2000);  // until the client hangs up
+    });
+    BindingSocket listener;
+    listener.SetProxy(kProxySocks4, "127.0.0.1", fake.port());
+    ASSERT_EQ(listener.RequestBind(Address("10.0.0.5")), 1);
+    ASSERT_TRUE(Drive(listener, [&] { return listener.accepted; }));
+    EXPECT_TRUE(listener.bound);
+    EXPECT_EQ(listener.boundAddress, Address("127.0.0.1"));
+    EXPECT_EQ(listener.boundPort, 12345);
+    ProxySocket peer;
+    ASSERT_EQ(listener.AcceptConnection(peer), 1);
+    EXPECT_EQ(listener.socket(), -1);
+    char text[32] = {};
+    pollfd p{peer.socket(), POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 5000), 1);
+    EXPECT_EQ(peer.Receive(text, sizeof text - 1), 13);
+    EXPECT_STREQ(text, "from the peer");
+    peer.Close();
+    fake.Join();
+
+    FakeProxy refusing;
+    refusing.Serve([](FakeProxy& f) {
+        if (f.Accept()) {
+            f.Read(9);
+            f.Send(S({0, 91, 0, 0, 0, 0, 0, 0}));
+        }
+    });
+    BindingSocket failed;
+    failed.SetProxy(kProxySocks4, "127.0.0.1", refusing.port());
+    ASSERT_EQ(failed.RequestBind(Address("10.0.0.5")), 1);
+    EXPECT_TRUE(Drive(failed, [&] { return failed.failedCommand != 0; }));
+    EXPECT_EQ(failed.failedCommand, kProxyBind);
+    EXPECT_EQ(failed.error(), kProxyRefused);
+    refusing.Join();
 }
 
 struct ProxyEndToEnd : testing::Test {
