@@ -248,6 +248,27 @@ TEST_F(ImageButtonTest, UnusableIconLeavesNoIcons)
     EXPECT_EQ(button.SetStateIcons(nullptr, nullptr), 0);
 }
 
+TEST_F(ImageButtonTest, IconsPassedAgainStayAliveAndReplacedOnesAreDestroyed)
+{
+    CImageButton button;
+    MakeFaceCell(button);
+    HICON first = MakeIcon(16, kIconColour);
+    HICON second = MakeIcon(16, RGB(0, 90, 0));
+    ASSERT_EQ(button.SetStateIcons(first, second), 0);
+    // The same icons again, swapped: both are still the button's and alive.
+    ASSERT_EQ(button.SetStateIcons(second, first), 0);
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(first, &info));
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    EXPECT_EQ(Pixel(button, 12, 12), kIconColour);  // idle: the second icon shows
+
+    HICON replacement = MakeIcon(16, RGB(0, 0, 90));
+    ASSERT_EQ(button.SetStateIcons(replacement, nullptr), 0);
+    EXPECT_FALSE(GetIconInfo(first, &info));
+    EXPECT_FALSE(GetIconInfo(second, &info));
+}
+
 TEST_F(ImageButtonTest, CheckBoxModeFlipsOnClickAndShowsTheCheckedLook)
 {
     CImageButton box;

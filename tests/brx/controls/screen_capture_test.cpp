@@ -212,6 +212,29 @@ TEST_F(ScreenCaptureTest, WindowCaptureIsUprightAtTheClientSize)
     window.DestroyWindow();
 }
 
+TEST_F(ScreenCaptureTest, ScreenCaptureShowsTheWindowsWhereTheyAre)
+{
+    platform::SetSystemMetricForTest(SM_CXSCREEN, 320);
+    platform::SetSystemMetricForTest(SM_CYSCREEN, 200);
+    PatternWindow window;
+    ASSERT_TRUE(window.CreateEx(0, AfxRegisterWndClass(0), "game", WS_POPUP | WS_VISIBLE, RECT{100, 50, 180, 110},
+                                nullptr, 0));
+    window.UpdateWindow();
+    const std::string path = PathOf("screen.jpg");
+    CaptureScreenToJpeg(path.c_str(), 75);
+    window.DestroyWindow();
+    platform::ResetSystemTables();
+
+    Decoded image;
+    ASSERT_TRUE(Decode(path, image));
+    EXPECT_EQ(image.width, 320);
+    EXPECT_EQ(image.height, 200);
+    ExpectNear(image.At(140, 60), 255, 0, 0, "upper half of the window");
+    ExpectNear(image.At(140, 100), 0, 0, 255, "lower half of the window");
+    const COLORREF desktop = GetSysColor(COLOR_BACKGROUND);
+    ExpectNear(image.At(20, 20), GetRValue(desktop), GetGValue(desktop), GetBValue(desktop), "desktop");
+}
+
 TEST_F(ScreenCaptureTest, WindowCaptureRefusesADeadWindow)
 {
     EXPECT_EQ(CaptureWindowToJpeg(nullptr, PathOf("none.jpg").c_str(), 75), 0);
