@@ -138,17 +138,19 @@ BOOL Transfer(CDC::Impl* di, CDC::Impl* si, Mapping map, DWORD rop, const COLORR
 Mapping Normalise(int x, int y, int w, int h, int sx, int sy, int sw, int sh)
 {
     Mapping m{x, y, w, h, sx, sy, sw, sh};
+    // A negative extent runs back from its start pixel: (x, -w) covers
+    // x - w + 1 .. x, which is how a mirrored copy is asked for.
     if (m.w < 0) {
-        m.dx += m.w, m.w = -m.w, m.flipX = !m.flipX;
+        m.dx += m.w + 1, m.w = -m.w, m.flipX = !m.flipX;
     }
     if (m.h < 0) {
-        m.dy += m.h, m.h = -m.h, m.flipY = !m.flipY;
+        m.dy += m.h + 1, m.h = -m.h, m.flipY = !m.flipY;
     }
     if (m.sw < 0) {
-        m.sx += m.sw, m.sw = -m.sw, m.flipX = !m.flipX;
+        m.sx += m.sw + 1, m.sw = -m.sw, m.flipX = !m.flipX;
     }
     if (m.sh < 0) {
-        m.sy += m.sh, m.sh = -m.sh, m.flipY = !m.flipY;
+        m.sy += m.sh + 1, m.sh = -m.sh, m.flipY = !m.flipY;
     }
     return m;
 }

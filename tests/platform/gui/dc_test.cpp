@@ -1,0 +1,218 @@
+// Device contexts on memory bitmaps: text measuring with the CJK font, block
+// transfers and raster operations checked on the pixels, DIB section layout.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/gui/dc.h"
+
+namespace {
+
+// A memory DC with a 32-bit bitmap of the given size selected.
+struct Canvas {
+    CDC dc;
+    CBitmap bitmap;
+    CGdiObject* old = nullptr;
+    Canvas(int w, int h, COLORREF fill)
+    {
+        dc.CreateCompatibleDC(nullptr);
+        bitmap.CreateBitmap(w, h, 1, 32, nullptr);
+        old = dc.SelectObject(&bitmap);
+        dc.FillSolidRect(0, 0, w, h, fill);
+    }
+    ~Canvas() { dc.SelectObject(old); }
+};
+
+TEST(DcText, ChineseTextIsMeasuredWithTheCjkFont)
+{
+    Canvas c(10, 10, 0);
+    CFont font;
+    ASSERT_TRUE(font.CreatePointFont(90, "宋体"));
+    c.dc.SelectObject(&font);
+    CSize one = c.dc.GetTextExtent("游");
+    CSize four = c.dc.GetTextExtent("游戏大厅");
+    CSize latin = c.dc.GetTextExtent("ab");
+    EXPECT_GE(one.cx, 10);  // a full-width glyph of a 12-pixel font
+    EXPECT_LE(one.cx, 14);
+    EXPECT_EQ(four.cx, 4 * one.cx);
+    EXPECT_LT(latin.cx, 2 * one.cx);  // Latin letters are narrower
+    EXPECT_GE(four.cy, 12);
+    LOGFONT lf{};
+    font.GetLogFont(&lf);
+    EXPECT_EQ(lf.lfHeight, -12);
+    EXPECT_STREQ(lf.lfFaceName, "宋体");
+}
+
+TEST(DcText, DrawTextCalcRectAndAlignment)
+{
+    Canvas c(200, 100, RGB(255, 255, 255));
+    c.dc.SelectStockObject(DEFAULT_GUI_FONT);
+    CSize s = c.dc.GetTextExtent("确定");
+    CRect calc(10, 10, 10, 10);
+    int h = c.dc.DrawText("确定", -1, &calc, DT_CALCRECT | DT_SINGLELINE);
+    EXPECT_EQ(calc, CRect(10, 10, 10 + s.cx, 10 + s.cy));
+    EXPECT_EQ(h, s.cy);
+
+    // Word breaks: a long text in a narrow rectangle takes several lines.
+    CRect wrap(0, 0, s.cx + s.cx / 4, 0);  // room for two of the six characters
+    int height = c.dc.DrawText("确定确定确定", -1, &wrap, DT_CALCRECT | DT_WORDBREAK);
+    EXPECT_EQ(height, 3 * s.cy);
+    EXPECT_EQ(wrap.Width(), s.cx);
+
+    // The '&' prefix is dropped unless DT_NOPREFIX.
+    CRect a(0, 0, 0, 0), b(0, 0, 0, 0);
+    c.dc.DrawText("&OK", -1, &a, DT_CALCRECT | DT_SINGLELINE);
+    c.dc.DrawText("OK", -1, &b, DT_CALCRECT | DT_SINGLELINE);
+    EXPECT_EQ(a.Width(), b.Width());
+
+    // Centred in a rectangle: ink only between the computed edges.
+    c.dc.SetTextColor(RGB(0, 0, 0));
+    c.dc.SetBkMode(TRANSPARENT);
+    CRect box(0, 0, 200, 100);
+    c.dc.DrawText("确定", -1, &box, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+    int left = (200 - s.cx) / 2, top = (100 - s.cy) / 2;
+    int ink = 0, stray = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x) {
+            bool dark = c.dc.GetPixel(x, y) != RGB(255, 255, 255);
+            bool inside = x >= left && x < left + s.cx && y >= top && y < top + s.cy;
+            (inside ? ink : stray) += dark;
+        }
+    EXPECT_GT(ink, 20);
+    EXPECT_EQ(stray, 0);
+}
+
+TEST(DcBlit, BitBltCopiesAndClipsAtTheEdges)
+{
+    Canvas src(4, 4, RGB(0, 0, 255));
+    src.dc.SetPixel(0, 0, RGB(1, 2, 3));
+    Canvas dst(6, 6, RGB(255, 255, 255));
+    ASSERT_TRUE(dst.dc.BitBlt(4, 4, 4, 4, &src.dc, 0, 0, SRCCOPY));
+    EXPECT_EQ(dst.dc.GetPixel(4, 4), RGB(1, 2, 3));
+    EXPECT_EQ(dst.dc.GetPixel(5, 5), RGB(0, 0, 255));
+    EXPECT_EQ(dst.dc.GetPixel(3, 3), RGB(255, 255, 255));
+    // The viewport origin moves the destination.
+    dst.dc.SetViewportOrg(1, 0);
+    dst.dc.BitBlt(0, 0, 1, 1, &src.dc, 0, 0, SRCCOPY);
+    EXPECT_EQ(dst.dc.GetPixel(0, 0), RGB(1, 2, 3));  // logical (0,0) is device (1,0)
+    dst.dc.SetViewportOrg(0, 0);
+    EXPECT_EQ(dst.dc.GetPixel(1, 0), RGB(1, 2, 3));
+}
+
+struct RopCase {
+    DWORD rop;
+    COLORREF expected;  // source 0x00F0F0F0 (B,G,R = F0), destination 0x00CC3300
+};
+
+class DcRop : public ::testing::TestWithParam<RopCase> {};
+
+TEST_P(DcRop, RasterOperationsCombineSourceAndDestination)
+{
+    Canvas src(2, 2, RGB(0xF0, 0xF0, 0xF0));
+    Canvas dst(2, 2, RGB(0x00, 0x33, 0xCC));
+    CBrush brush(RGB(0x11, 0x22, 0x33));
+    dst.dc.SelectObject(&brush);
+    ASSERT_TRUE(dst.dc.BitBlt(0, 0, 2, 2, &src.dc, 0, 0, GetParam().rop));
+    EXPECT_EQ(dst.dc.GetPixel(1, 1), GetParam().expected) << std::hex << GetParam().rop;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DcRop,
+                         ::testing::Values(RopCase{SRCCOPY, RGB(0xF0, 0xF0, 0xF0)},
+                                           RopCase{SRCPAINT, RGB(0xF0, 0xF3, 0xFC)},
+                                           RopCase{SRCAND, RGB(0x00, 0x30, 0xC0)},
+                                           RopCase{SRCINVERT, RGB(0xF0, 0xC3, 0x3C)},
+                                           RopCase{NOTSRCCOPY, RGB(0x0F, 0x0F, 0x0F)},
+                                           RopCase{DSTINVERT, RGB(0xFF, 0xCC, 0x33)},
+                                           RopCase{BLACKNESS, RGB(0, 0, 0)},
+                                           RopCase{WHITENESS, RGB(255, 255, 255)},
+                                           RopCase{PATCOPY, RGB(0x11, 0x22, 0x33)}));
+
+TEST(DcBlit, StretchBltScalesByNearestPixelAndMirrors)
+{
+    Canvas src(2, 1, 0);
+    src.dc.SetPixel(0, 0, RGB(255, 0, 0));
+    src.dc.SetPixel(1, 0, RGB(0, 255, 0));
+    Canvas dst(8, 2, RGB(0, 0, 255));
+    ASSERT_TRUE(dst.dc.StretchBlt(0, 0, 8, 2, &src.dc, 0, 0, 2, 1, SRCCOPY));
+    for (int x = 0; x < 8; ++x)
+        for (int y = 0; y < 2; ++y)
+            EXPECT_EQ(dst.dc.GetPixel(x, y), x < 4 ? RGB(255, 0, 0) : RGB(0, 255, 0)) << x << "," << y;
+    // A negative width mirrors.
+    ASSERT_TRUE(dst.dc.StretchBlt(7, 0, -8, 1, &src.dc, 0, 0, 2, 1, SRCCOPY));
+    EXPECT_EQ(dst.dc.GetPixel(7, 0), RGB(255, 0, 0));
+    EXPECT_EQ(dst.dc.GetPixel(0, 0), RGB(0, 255, 0));
+}
+
+TEST(DcBitmaps, DibSectionsKeepBgraBytesInWindowsRowOrder)
+{
+    for (int sign : {-1, 1}) {
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), 2, sign * 2, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        HBITMAP dib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        ASSERT_NE(dib, nullptr);
+        ASSERT_NE(bits, nullptr);
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        HGDIOBJ old = dc.SelectObject(static_cast<HGDIOBJ>(dib));
+        dc.SetPixel(1, 0, RGB(0x10, 0x20, 0x30));  // top row, right pixel
+        auto* bytes = static_cast<unsigned char*>(bits);
+        // Top-down (negative height): row 0 first; bottom-up: the top row is last.
+        size_t at = sign < 0 ? 4 : (2 * 4 + 4);
+        EXPECT_EQ(bytes[at + 0], 0x30) << sign;  // blue
+        EXPECT_EQ(bytes[at + 1], 0x20) << sign;  // green
+        EXPECT_EQ(bytes[at + 2], 0x10) << sign;  // red
+        // Writes into the memory show in what the DC reads.
+        bytes[0] = 0x40, bytes[1] = 0x50, bytes[2] = 0x60;
+        CPoint memoryFirst = sign < 0 ? CPoint(0, 0) : CPoint(0, 1);
+        EXPECT_EQ(dc.GetPixel(memoryFirst.x, memoryFirst.y), RGB(0x60, 0x50, 0x40)) << sign;
+        dc.SelectObject(old);
+        DeleteObject(dib);
+    }
+}
+
+TEST(DcBitmaps, DeletedHandlesAreRecognised)
+{
+    HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+    LOGBRUSH lb{};
+    EXPECT_EQ(GetObject(brush, sizeof lb, &lb), int(sizeof lb));
+    EXPECT_EQ(lb.lbColor, RGB(1, 2, 3));
+    EXPECT_TRUE(DeleteObject(brush));
+    EXPECT_FALSE(DeleteObject(brush));
+    EXPECT_EQ(GetObject(brush, sizeof lb, &lb), 0);
+    EXPECT_TRUE(DeleteObject(GetStockObject(NULL_BRUSH)));  // stock objects survive
+    EXPECT_EQ(GetObjectType(GetStockObject(NULL_BRUSH)), OBJ_BRUSH);
+}
+
+TEST(DcShapes, Draw3dRectAndLinesLeaveTheLastPixel)
+{
+    Canvas c(10, 10, RGB(255, 255, 255));
+    c.dc.Draw3dRect(0, 0, 10, 10, RGB(1, 1, 1), RGB(2, 2, 2));
+    EXPECT_EQ(c.dc.GetPixel(0, 0), RGB(1, 1, 1));
+    EXPECT_EQ(c.dc.GetPixel(8, 0), RGB(1, 1, 1));
+    EXPECT_EQ(c.dc.GetPixel(9, 0), RGB(2, 2, 2));
+    EXPECT_EQ(c.dc.GetPixel(0, 9), RGB(2, 2, 2));
+    EXPECT_EQ(c.dc.GetPixel(5, 5), RGB(255, 255, 255));
+    CPen pen(PS_SOLID, 1, RGB(9, 9, 9));
+    c.dc.SelectObject(&pen);
+    c.dc.MoveTo(2, 5);
+    c.dc.LineTo(6, 5);
+    EXPECT_EQ(c.dc.GetPixel(2, 5), RGB(9, 9, 9));
+    EXPECT_EQ(c.dc.GetPixel(5, 5), RGB(9, 9, 9));
+    EXPECT_EQ(c.dc.GetPixel(6, 5), RGB(255, 255, 255));
+}
+
+TEST(DcShapes, ClipRectanglesLimitDrawing)
+{
+    Canvas c(10, 10, RGB(255, 255, 255));
+    c.dc.SaveDC();
+    c.dc.IntersectClipRect(2, 2, 5, 5);
+    c.dc.FillSolidRect(0, 0, 10, 10, RGB(0, 0, 0));
+    EXPECT_EQ(c.dc.GetPixel(2, 2), RGB(0, 0, 0));
+    EXPECT_EQ(c.dc.GetPixel(5, 5), RGB(255, 255, 255));
+    c.dc.RestoreDC(-1);
+    c.dc.FillSolidRect(9, 9, 1, 1, RGB(0, 0, 0));
+    EXPECT_EQ(c.dc.GetPixel(9, 9), RGB(0, 0, 0));
+}
+
+}  // namespace
