@@ -20,8 +20,6 @@ public:
     }
     // Used at the next drawing of the bars; nothing is invalidated here.
     void SetBarStyle(DWORD style) { m_barStyle = style; }
-    void SetBarColor(COLORREF colour) { m_barColor = colour; }
-    void SetGripBitmap(HBITMAP grip) { m_grip = grip; }
     DWORD GetBarStyle() const { return m_barStyle; }
     COLORREF GetBarColor() const { return m_barColor; }
 
@@ -31,13 +29,15 @@ public:
 protected:
     int PaneEdgeGrowth() const override { return 1; }
 
+    // Nothing in the program changes the bar colour or sets a grip.
+    COLORREF m_barColor;
+    HBITMAP m_grip = nullptr;
+
 private:
     // Covers rect with copies of bitmap aligned to the window's origin.
     static void TileBitmap(CDC* dc, HBITMAP bitmap, const RECT& rect);
 
     DWORD m_barStyle = k3d;
-    COLORREF m_barColor;
     HBITMAP m_verticalBar = nullptr;
     HBITMAP m_horizontalBar = nullptr;
-    HBITMAP m_grip = nullptr;
 };

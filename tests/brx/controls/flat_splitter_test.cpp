@@ -38,6 +38,13 @@ HBITMAP MarkerBitmap(int width, int height, int which)
     return CreateBitmap(width, height, 1, 32, pixels.data());
 }
 
+// Reaches the members the program never sets.
+class TestSplitter : public CFlatSplitterWnd {
+public:
+    void SetBarColour(COLORREF colour) { m_barColor = colour; }
+    void SetGrip(HBITMAP grip) { m_grip = grip; }
+};
+
 TEST(FlatSplitterTest, ThinBarsWithoutSharedBorders)
 {
     CFlatSplitterWnd splitter;
@@ -71,9 +78,9 @@ TEST(FlatSplitterTest, EachStyleDrawsBordersAndBarsItsOwnWay)
         {100, kUntouched, kUntouched, kUntouched},
     };
     for (const Case& c : cases) {
-        CFlatSplitterWnd splitter;
+        TestSplitter splitter;
         splitter.SetBarStyle(c.style);
-        splitter.SetBarColor(kBar);
+        splitter.SetBarColour(kBar);
         Canvas canvas(40, 40);
         splitter.OnDrawSplitter(&canvas.dc, CSplitterWnd::splitBorder, border);
         splitter.OnDrawSplitter(&canvas.dc, CSplitterWnd::splitBar, bar);
@@ -114,9 +121,9 @@ TEST(FlatSplitterTest, GripIsCopiedAtItsOwnSizeToTheBarsCorner)
 {
     HBITMAP tile = MarkerBitmap(2, 2, 1);
     HBITMAP grip = MarkerBitmap(3, 2, 7);
-    CFlatSplitterWnd splitter;
+    TestSplitter splitter;
     splitter.SetBarBitmaps(tile, tile);
-    splitter.SetGripBitmap(grip);
+    splitter.SetGrip(grip);
     splitter.SetBarStyle(CFlatSplitterWnd::kBitmapsWithGrip);
     Canvas canvas(40, 40);
     splitter.OnDrawSplitter(&canvas.dc, CSplitterWnd::splitBar, RECT{10, 10, 15, 30});

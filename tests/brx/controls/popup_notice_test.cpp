@@ -223,6 +223,30 @@ TEST_F(PopupNoticeTest, SizeBaselineAndDwellFollowTheSetters)
     EXPECT_FALSE(IsWindow(window));
 }
 
+TEST_F(PopupNoticeTest, StaticTextsLieOnTheGradient)
+{
+    auto* notice = new RecordingNotice(&log_, "A");
+    notice->SetBackColor(RGB(0, 0, 128));
+    ASSERT_TRUE(notice->Popup(kTemplateId, nullptr, nullptr));
+    CWnd* text = notice->GetDlgItem(1001);
+    ASSERT_TRUE(text);
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    const auto hollow = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+    EXPECT_EQ(notice->SendMessage(WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc.GetSafeHdc()),
+                                  reinterpret_cast<LPARAM>(text->GetSafeHwnd())),
+              hollow);
+    EXPECT_EQ(dc.GetBkMode(), TRANSPARENT);
+    // Other controls keep the dialog's own brush.
+    EXPECT_NE(notice->SendMessage(WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc.GetSafeHdc()),
+                                  reinterpret_cast<LPARAM>(text->GetSafeHwnd())),
+              hollow);
+    notice->Dismiss();
+    for (int tick = 0; tick < 3; ++tick)
+        Tick();
+    EXPECT_EQ(CPopupNotice::OpenNotices(), 0);
+}
+
 TEST_F(PopupNoticeTest, NoticeWithoutATemplateIsNotCountedAsOpen)
 {
     RecordingNotice notice(&log_, "A");
