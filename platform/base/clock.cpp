@@ -33,6 +33,18 @@ SYSTEMTIME FromTm(const std::tm& t, int ms)
     return st;
 }
 
+// Tells every listener that time moved (or changed its source).
+void NotifyListeners()
+{
+    std::map<int, std::function<void()>> listeners;
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        listeners = g_listeners;
+    }
+    for (auto& entry : listeners)
+        entry.second();
+}
+
 }  // namespace
 
 DWORD GetTickCount()
@@ -87,17 +99,24 @@ void GetLocalTime(SYSTEMTIME* out)
 
 namespace platform {
 
+// A switch wakes the listeners too: a wait that began under one clock
+// measures its time-out again by the other, instead of sleeping on until
+// something else happens to wake it.
 void UseManualClock(DWORD startTick)
 {
     g_manualTick.store(startTick);
     g_manual.store(true);
+    NotifyListeners();
 }
 
 void UseSystemClock()
 {
     g_manual.store(false);
-    std::lock_guard<std::mutex> guard(g_lock);
-    g_wallSet = false;
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        g_wallSet = false;
+    }
+    NotifyListeners();
 }
 
 bool ManualClockActive() { return g_manual.load(); }
@@ -105,13 +124,7 @@ bool ManualClockActive() { return g_manual.load(); }
 void AdvanceManualClock(DWORD milliseconds)
 {
     g_manualTick.fetch_add(milliseconds);
-    std::map<int, std::function<void()>> listeners;
-    {
-        std::lock_guard<std::mutex> guard(g_lock);
-        listeners = g_listeners;
-    }
-    for (auto& entry : listeners)
-        entry.second();
+    NotifyListeners();
 }
 
 void SetManualLocalTime(const SYSTEMTIME& wallTime)

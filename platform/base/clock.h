@@ -21,8 +21,9 @@ bool ManualClockActive();
 void AdvanceManualClock(DWORD milliseconds);
 void SetManualLocalTime(const SYSTEMTIME& wallTime);
 
-// Called (on the advancing thread) after every AdvanceManualClock; the timer
-// scheduler uses it to fire what became due. Returns an id for removal.
+// Called (on the advancing thread) after every AdvanceManualClock and every
+// switch between the clocks; the timer scheduler uses it to fire what became
+// due. Returns an id for removal.
 int AddClockListener(std::function<void()> listener);
 void RemoveClockListener(int id);
 

@@ -77,6 +77,30 @@ TEST_F(ManualClock, SetEventWakesAWaiterBeforeItsTimeOut)
     CloseHandle(event);
 }
 
+TEST_F(ManualClock, AWaitBegunUnderTheManualClockEndsAfterTheSwitchBack)
+{
+    // As when a test's teardown goes back to the real clock while a thread
+    // it started still waits with a time-out.
+    HANDLE event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    std::atomic<bool> started{false};
+    std::atomic<DWORD> result{0xDEAD};
+    HANDLE waiter = platform::StartThread(
+        [&] {
+            started = true;
+            result = WaitForSingleObject(event, 500);
+        },
+        nullptr);
+    while (!started)
+        std::this_thread::yield();
+    platform::UseSystemClock();
+    EXPECT_EQ(WaitForSingleObject(waiter, 10000), WAIT_OBJECT_0);
+    EXPECT_EQ(result.load(), WAIT_TIMEOUT);
+    SetEvent(event);  // frees a waiter that missed the switch
+    WaitForSingleObject(waiter, INFINITE);
+    CloseHandle(waiter);
+    CloseHandle(event);
+}
+
 TEST(WaitForMultiple, AnyReturnsTheLowestSignalledAndConsumesOnlyIt)
 {
     HANDLE events[3] = {CreateEvent(nullptr, FALSE, FALSE, nullptr), CreateEvent(nullptr, FALSE, TRUE, nullptr),
