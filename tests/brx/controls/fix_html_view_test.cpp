@@ -12,6 +12,11 @@
 
 #include "platform/gui/controls.h"
 
+// The browser engine frees some of its objects with a smaller static type than
+// they were made with and leaves its own objects behind at exit (inside the
+// engine's code); AddressSanitizer would stop the run on those.
+extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0:detect_leaks=0"; }
+
 namespace {
 
 // A tiny HTTP server on 127.0.0.1 that keeps every whole request it gets.
