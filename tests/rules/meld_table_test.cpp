@@ -692,3 +692,205 @@ TEST_F(MeldTableTest, RobbingWindowIsMeasuredFromItsOwnOpening)
     platform::AdvanceManualClock(1);
     EXPECT_EQ(t->MustWaitFourMove(&four), 0);
 }
+
+namespace {
+
+// A layer in which a four ends the turn.
+class KongEndsTurnTable : public MeldTable {
+public:
+    using MeldTable::MeldTable;
+    int KongEndsTurn(int) override { return 1; }
+};
+
+}  // namespace
+
+TEST_F(MeldTableTest, PhaseOperationsClearAndSetTheirStatusBits)
+{
+    constexpr DWORD kPhaseBits =
+        kStatusPlaying | kStatusAfterChi | kStatusAfterPeng | kStatusAfterFour | kStatusOwnTurn | kStatusClaimWait;
+    struct Case {
+        const char* name;
+        DWORD (*run)(MeldTable&);
+        DWORD clears;
+        DWORD sets;
+    };
+    const Case cases[] = {
+        {"mark playing", [](MeldTable& m) { return m.MarkPlaying(); }, 0, kStatusPlaying | kStatusOwnTurn},
+        {"claim state", [](MeldTable& m) { return m.SetStatusBit100(); },
+         kStatusOwnTurn | kStatusAfterChi | kStatusAfterPeng | kStatusAfterFour, kStatusClaimWait},
+        {"wait for draw", [](MeldTable& m) { return m.EnterWaitForDraw(); },
+         kStatusClaimWait | kStatusAfterChi | kStatusAfterPeng | kStatusAfterFour, kStatusOwnTurn},
+        {"peng", [](MeldTable& m) { return m.EnterPengPhase(1); }, kStatusClaimWait,
+         kStatusOwnTurn | kStatusAfterPeng},
+        {"chi", [](MeldTable& m) { return m.EnterChiPhase(1); }, kStatusClaimWait, kStatusOwnTurn | kStatusAfterChi},
+        {"four", [](MeldTable& m) { return m.EnterFourPhase(1); }, kStatusAfterChi | kStatusAfterPeng | kStatusClaimWait,
+         kStatusOwnTurn | kStatusAfterFour},
+    };
+    for (DWORD start : {DWORD{0}, kPhaseBits}) {
+        for (const auto& c : cases) {
+            t->m_status = start;
+            platform::AdvanceManualClock(7);
+            EXPECT_EQ(c.run(*t) & kPhaseBits, (start & ~c.clears) | c.sets) << c.name << " from " << start;
+            EXPECT_EQ(t->m_statusTick, GetTickCount()) << c.name;
+        }
+    }
+    // Where a four ends the turn it opens the claim state and the turn moves on.
+    auto ends = std::make_unique<KongEndsTurnTable>(1, 0, 1, 3, 0, 0, 3, kDeck, 4, 32, 0, 64, 10, 64, nullptr, 30, 0,
+                                                    2, 400, 0, 100, 30, 100, 0, 0, DefaultCardCallbacks());
+    ends->m_status = kPhaseBits;
+    EXPECT_EQ(ends->EnterFourPhase(1) & kPhaseBits, kStatusPlaying | kStatusAfterFour | kStatusClaimWait);
+    EXPECT_EQ(ends->GiveTurnAfterFour(1), 0) << "NextChair(1) with three chairs";
+    EXPECT_EQ(t->GiveTurnAfterFour(1), 1);
+}
+
+TEST_F(MeldTableTest, ChiAndFoursSetTheirCardStatesListsAndCounts)
+{
+    Give(2, {CardOf(3, 0), CardOf(4, 0), CardOf(8, 0), CardOf(8, 1), CardOf(8, 2), CardOf(9, 0), CardOf(9, 1),
+             CardOf(9, 2), CardOf(9, 3)});
+    Give(0, {CardOf(5, 0), CardOf(8, 3)});
+    Discard(0, CardOf(5, 0));
+    const ClaimRecord chi = Claim(2, 0, CardOf(5, 0), CardOf(3, 0), CardOf(4, 0));
+    t->ExecuteChi(&chi);
+    EXPECT_EQ(t->CardState(CardOf(3, 0)), kCardChiHand);
+    EXPECT_EQ(t->CardState(CardOf(5, 0)), kCardChiClaimed);
+    EXPECT_EQ(t->m_meldLists[kListChi][2].size(), 1u);
+    EXPECT_EQ(t->m_chiFed[0][2], 1);
+    EXPECT_EQ(Count(2, 3) + Count(2, 4), 0);
+    EXPECT_EQ(t->m_status & (kStatusAfterChi | kStatusOwnTurn), kStatusAfterChi | kStatusOwnTurn);
+    EXPECT_EQ(t->GetTurnChair(), 2);
+
+    Discard(0, CardOf(8, 3));
+    const ClaimRecord four = Claim(2, 0, CardOf(8, 3), CardOf(8, 0), CardOf(8, 1), CardOf(8, 2), 1);
+    EXPECT_EQ(t->ValidateFourFromThree(&four), 1);
+    t->ExecuteFourFromThree(&four);
+    EXPECT_EQ(t->CardState(CardOf(8, 0)), kCardFourOwn);
+    EXPECT_EQ(t->CardState(CardOf(8, 3)), kCardFourClaimed);
+    EXPECT_EQ(Count(2, 8), 0);
+    EXPECT_EQ(t->m_fourFed[0][2], 1);
+    EXPECT_TRUE(t->m_discardList[0].empty());
+
+    t->MarkPlaying();
+    const ClaimRecord concealed = Claim(2, 2, CardOf(9, 3), CardOf(9, 0), CardOf(9, 1), CardOf(9, 2));
+    EXPECT_EQ(t->ValidateConcealedFour(&concealed), 1);
+    t->ExecuteConcealedFour(&concealed);
+    EXPECT_EQ(Count(2, 9), 0);
+    EXPECT_EQ(t->CardState(CardOf(9, 3)), kCardFourOwn);
+    EXPECT_EQ(t->m_meldLists[kListConcealedFour][2][0].fromSeat, 2);
+    EXPECT_EQ(t->m_fourChain, 2);
+    EXPECT_EQ(t->SeatCardCount(2), 0);
+}
+
+TEST_F(MeldTableTest, WildcardDiscardRunBlocksClaimsOnDiscards)
+{
+    Build(3, kOptionWildcards | kOptionWildcardRun);
+    t->m_indicatorCard = CardOf(9, 0);
+    Give(0, {CardOf(9, 1), CardOf(9, 2), CardOf(2)});
+    Give(1, {CardOf(7, 0), CardOf(7, 1)});
+    Give(2, {CardOf(7, 2)});
+    Discard(0, CardOf(9, 1));
+    Discard(0, CardOf(9, 2));
+    EXPECT_EQ(t->m_streakSeat, 0);
+    EXPECT_EQ(t->m_streakCount, 2);
+    EXPECT_EQ(t->m_wildDiscards[0], 2);
+    Discard(2, CardOf(7, 2));  // another seat's plain discard leaves the run on
+    EXPECT_EQ(t->m_streakSeat, 0);
+    const ClaimRecord peng = Claim(1, 2, CardOf(7, 2), CardOf(7, 0), CardOf(7, 1));
+    EXPECT_EQ(t->ValidatePeng(&peng), 0) << "the run is still on";
+    Discard(0, CardOf(2));
+    EXPECT_EQ(t->m_streakSeat, -1) << "a plain discard by the run's seat ends it";
+    EXPECT_EQ(t->m_streakCount, 0);
+    // Without the rule the same run blocks nothing.
+    Build(3, kOptionWildcards);
+    t->m_indicatorCard = CardOf(9, 0);
+    Give(0, {CardOf(9, 1)});
+    Give(1, {CardOf(7, 0), CardOf(7, 1)});
+    Give(2, {CardOf(7, 2)});
+    Discard(0, CardOf(9, 1));
+    EXPECT_EQ(t->m_streakSeat, -1);
+    EXPECT_EQ(t->m_wildDiscards[0], 1);
+    Discard(2, CardOf(7, 2));
+    EXPECT_EQ(t->ValidatePeng(&peng), 1);
+}
+
+TEST_F(MeldTableTest, HuSettlementOnARobbedFourASelfDrawAndAFailure)
+{
+    auto scoring = [&](DWORD options) {
+        t = std::make_unique<ScoringMeldTable>(1, 0, 1, 3, options, 0, 3, kDeck, 4, 32, 0, 64, 10, 64, nullptr, 30,
+                                               0, 2, 400, 0, 100, 30, 100, 0, 0, DefaultCardCallbacks());
+        std::vector<int> ids(kDeck);
+        std::iota(ids.begin(), ids.end(), 0);
+        t->BuildDeck(ids.data(), kDeck);
+    };
+    // Robbed four: chair 1 makes a four of 5s on chair 0's discard; it could
+    // win on the 5 itself (5-5-5 and 5-6-7) but the four's maker is skipped.
+    scoring(kOptionRobExposedFour);
+    Give(1, {CardOf(5, 1), CardOf(5, 2), CardOf(5, 3), CardOf(6), CardOf(7)});
+    GiveWaitingHand(2, 0);
+    Give(0, {CardOf(5, 0)});
+    Discard(0, CardOf(5, 0));
+    const ClaimRecord four = Claim(1, 0, CardOf(5, 0), CardOf(5, 1), CardOf(5, 2), CardOf(5, 3), 1);
+    t->OpenRobbingWindow(&four);
+    ClaimRecord rob = Claim(2, 0, CardOf(5, 0), kSituationRobbedFour, 1);
+    EXPECT_EQ(t->ValidateHuClaim(&rob), 1);
+    EXPECT_EQ(t->SettleHuClaim(&rob), 1);
+    EXPECT_EQ(t->m_winScore[1], 0);
+    EXPECT_GT(t->m_winScore[2], 0);
+    EXPECT_EQ(t->m_huLoser, 1) << "the four's maker pays";
+    EXPECT_EQ(t->m_huFirstWinner, 2);
+    EXPECT_EQ(t->m_status & kStatusRobBits, 0u);
+    EXPECT_EQ(t->WinSituation(), 0x4000000);
+
+    // Self-drawn: the card is already in the hand.
+    scoring(0);
+    GiveWaitingHand(1, 0);
+    Give(1, {CardOf(5, 1)});
+    t->SetTurnChair(1);
+    t->MarkPlaying();
+    ClaimRecord self = Claim(1, 1, CardOf(5, 1), kSituationSelfDrawn);
+    EXPECT_EQ(t->ValidateHuClaim(&self), 1);
+    EXPECT_EQ(t->SettleHuClaim(&self), 1);
+    EXPECT_EQ(t->m_huFirstWinner, 1);
+    EXPECT_EQ(t->m_huWinnerCount, 1);
+    EXPECT_EQ(t->m_huCard, CardOf(5, 1));
+    EXPECT_EQ(t->m_huLoser, -1);
+    EXPECT_EQ(t->WinSituation(), 0x2000000);
+
+    // A hu that finds no winner keeps the previous records; the scores stay 0.
+    Build(3, 0);
+    GiveWaitingHand(2, 0);
+    Give(1, {CardOf(9, 0)});
+    Discard(1, CardOf(9, 0));
+    t->m_winResult[2].flagsC = 42;
+    t->m_winScore[2] = 3;
+    ClaimRecord miss = Claim(2, 1, CardOf(9, 0), kSituationDiscard);
+    EXPECT_EQ(t->SettleHuClaim(&miss), 0);
+    EXPECT_EQ(t->m_winScore[2], 0);
+    EXPECT_EQ(t->m_winResult[2].flagsC, 42);
+    EXPECT_EQ(t->m_winResult[2].handFlags, 0) << "the evaluation's flags are put back too";
+    EXPECT_EQ(t->m_huWinnerCount, 0);
+}
+
+TEST_F(MeldTableTest, DrawsStepAroundTheIndicatorCard)
+{
+    Build(3, kOptionWildcards);
+    t->m_wallStart = 20;
+    t->m_indicatorIndex = 18;
+    t->m_frontPos = 18;
+    // The front reaching the indicator counts a draw and hands over nothing.
+    EXPECT_EQ(t->DrawCard(1), 18);
+    EXPECT_EQ(t->m_frontPos, 18);
+    EXPECT_EQ(t->m_drawCount[1], 1);
+    EXPECT_EQ(t->HolderOf(18), -1);
+    EXPECT_EQ(t->m_frontTaken, 0);
+    // The tail passes over it: 18 is the first tail place, so 19 is drawn and
+    // the indicator leaves play as the drawing seat's.
+    EXPECT_EQ(t->DrawFromTail(2), 19);
+    EXPECT_EQ(t->m_tailTaken, 2);
+    EXPECT_EQ(t->CardState(18), kCardRemoved);
+    EXPECT_EQ(t->HolderOf(18), 2);
+    EXPECT_EQ(t->DrawFromTail(2), 16) << "the next stack";
+    t->m_frontPos = kDeck - 1;
+    EXPECT_EQ(t->BurnCard(), 0) << "the front wraps by the deck size";
+    EXPECT_EQ(t->CardState(kDeck - 1), kCardRemoved);
+    EXPECT_EQ(t->m_frontTaken, 1);
+}
