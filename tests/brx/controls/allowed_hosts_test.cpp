@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -26,18 +27,25 @@ struct UrlCase {
     bool allowed;
 };
 
+// One list per process: the table's cases may run side by side.
+const std::string& ListFile()
+{
+    static const std::string name = "hosts-" + std::to_string(getpid()) + ".bin";
+    return name;
+}
+
 class HostFilterTable : public testing::TestWithParam<UrlCase> {
 protected:
     static void SetUpTestSuite()
     {
-        WriteList("hosts.bin", {"www.Game.example.com", "ads.example.net", "single", "https:", "shop.test:8080"},
+        WriteList(ListFile(), {"www.Game.example.com", "ads.example.net", "single", "https:", "shop.test:8080"},
                   DefaultHostListKey(), 17);
     }
 };
 
 TEST_P(HostFilterTable, AllowsOnlyListedHosts)
 {
-    EXPECT_EQ(IsUrlAllowedByList(GetParam().url, "hosts.bin", DefaultHostListKey()), GetParam().allowed)
+    EXPECT_EQ(IsUrlAllowedByList(GetParam().url, ListFile(), DefaultHostListKey()), GetParam().allowed)
         << GetParam().url;
 }
 

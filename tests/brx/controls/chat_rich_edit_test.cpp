@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QWidget>
 #include <filesystem>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,9 @@ class ChatRichEditTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = std::filesystem::current_path().string() + "/";
+        // Pictures of this process only: cases may run side by side.
+        folder_ = std::filesystem::current_path().string() + "/pictures-" + std::to_string(getpid()) + "/";
+        std::filesystem::create_directories(folder_);
         WritePicture(folder_ + "0.bmp", Qt::yellow);
         WritePicture(folder_ + "12.bmp", Qt::green);
         WritePicture(folder_ + "123.bmp", Qt::cyan);
