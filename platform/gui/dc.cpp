@@ -17,8 +17,8 @@ namespace {
 std::mutex g_dcLock;
 std::unordered_set<CDC::Impl*>& LiveDcs()
 {
-    static std::unordered_set<CDC::Impl*> live;
-    return live;
+    static auto* live = new std::unordered_set<CDC::Impl*>;
+    return *live;
 }
 
 }  // namespace

@@ -56,11 +56,11 @@ CWnd* MakeControl(const char* className)
 HFONT TemplateFont(const DialogTemplate& t)
 {
     static std::mutex lock;
-    static std::map<std::pair<std::string, int>, HFONT> fonts;
+    static auto* fonts = new std::map<std::pair<std::string, int>, HFONT>;
     std::string face = t.fontFace ? t.fontFace : "宋体";
     int points = t.pointSize ? t.pointSize : 9;
     std::lock_guard<std::mutex> guard(lock);
-    HFONT& f = fonts[{face, points}];
+    HFONT& f = (*fonts)[{face, points}];
     if (!f) {
         LOGFONT lf{};
         lf.lfHeight = -((points * platform::ScreenDpi() + 36) / 72);

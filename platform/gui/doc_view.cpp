@@ -270,6 +270,8 @@ CDocTemplate::CDocTemplate(UINT resourceId, const CRuntimeClass* docClass, const
 {
 }
 
+CDocTemplate::~CDocTemplate() { delete m_document; }
+
 CDocument* CDocTemplate::OpenDocumentFile(const char*, BOOL makeVisible)
 {
     auto* doc = dynamic_cast<CDocument*>(m_docClass ? m_docClass->CreateObject() : nullptr);
@@ -288,6 +290,7 @@ CDocument* CDocTemplate::OpenDocumentFile(const char*, BOOL makeVisible)
         delete doc;
         return nullptr;
     }
+    delete m_document;  // a single document: the new one replaces the old
     m_document = doc;
     m_frame = frame;
     if (CWinThread* t = AfxGetThread(); t && !t->m_pMainWnd)

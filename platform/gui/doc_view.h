@@ -137,7 +137,8 @@ class CDocTemplate {
 public:
     CDocTemplate(UINT resourceId, const CRuntimeClass* docClass, const CRuntimeClass* frameClass,
                  const CRuntimeClass* viewClass);
-    virtual ~CDocTemplate() = default;
+    // The template owns its document.
+    virtual ~CDocTemplate();
     virtual CDocument* OpenDocumentFile(const char* path, BOOL makeVisible = TRUE);
     CDocument* GetDocument() const { return m_document; }
     CFrameWnd* GetFrame() const { return m_frame; }

@@ -15,18 +15,19 @@ namespace {
 
 std::recursive_mutex& Lock()
 {
-    static std::recursive_mutex lock;
-    return lock;
+    static auto* lock = new std::recursive_mutex;
+    return *lock;
 }
+// The tables outlive static destruction: objects may be deleted at exit.
 std::unordered_set<Object*>& Live()
 {
-    static std::unordered_set<Object*> live;
-    return live;
+    static auto* live = new std::unordered_set<Object*>;
+    return *live;
 }
 std::unordered_set<Icon*>& LiveIcons()
 {
-    static std::unordered_set<Icon*> live;
-    return live;
+    static auto* live = new std::unordered_set<Icon*>;
+    return *live;
 }
 
 template <typename T>
@@ -226,14 +227,14 @@ HGDIOBJ MakeStock(int index)
 HGDIOBJ GetStockObject(int index)
 {
     static std::mutex lock;
-    static std::map<int, HGDIOBJ> stock;
+    static auto* stock = new std::map<int, HGDIOBJ>;
     std::lock_guard<std::mutex> guard(lock);
-    auto it = stock.find(index);
-    if (it != stock.end())
+    auto it = stock->find(index);
+    if (it != stock->end())
         return it->second;
     HGDIOBJ h = MakeStock(index);
     if (h)
-        stock[index] = h;
+        (*stock)[index] = h;
     return h;
 }
 

@@ -30,8 +30,8 @@ struct Tables {
 std::recursive_mutex g_lock;
 Tables& T()
 {
-    static Tables t;
-    return t;
+    static auto* t = new Tables;
+    return *t;
 }
 
 int DefaultMetric(int index)
@@ -182,12 +182,12 @@ HCURSOR LoadStandardCursorHandle(UINT_PTR id);
 HCURSOR LoadStandardCursorHandle(UINT_PTR id)
 {
     static std::mutex lock;
-    static std::map<UINT_PTR, HCURSOR> cursors;
+    static auto* cursors = new std::map<UINT_PTR, HCURSOR>;
     int shape = ShapeOf(id);
     if (shape < 0)
         return nullptr;
     std::lock_guard<std::mutex> guard(lock);
-    HCURSOR& c = cursors[id];
+    HCURSOR& c = (*cursors)[id];
     if (!c) {
         platform::gdi::Icon icon;
         icon.cursor = true;

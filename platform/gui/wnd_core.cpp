@@ -32,8 +32,8 @@ namespace {
 std::recursive_mutex g_lock;
 std::unordered_map<HWND, CWnd::State*>& Windows()
 {
-    static std::unordered_map<HWND, CWnd::State*> windows;
-    return windows;
+    static auto* windows = new std::unordered_map<HWND, CWnd::State*>;
+    return *windows;
 }
 
 // Widgets of destroyed windows wait here until no widget event is running.
