@@ -894,3 +894,68 @@ TEST_F(MeldTableTest, DrawsStepAroundTheIndicatorCard)
     EXPECT_EQ(t->CardState(kDeck - 1), kCardRemoved);
     EXPECT_EQ(t->m_frontTaken, 1);
 }
+
+TEST_F(MeldTableTest, RecordsReportADealtWinAndTheHandsResult)
+{
+    // The banker's dealt hand wins: reported as 8 once the hand is in play.
+    t->m_banker = 1;
+    GiveWaitingHand(1, 0);
+    Give(1, {CardOf(5, 1)});
+    auto info = std::make_unique<MeldStartInfo>();
+    *info = MeldStartInfo{};
+    t->FillStartInfo(info.get());
+    EXPECT_EQ(info->dealtHandWin, 0);
+    t->MarkPlaying();
+    t->FillStartInfo(info.get());
+    EXPECT_EQ(info->dealtHandWin, 8);
+    EXPECT_EQ(info->banker, 1);
+    EXPECT_EQ(info->indicatorCardId, -1);
+
+    // A hand with a winner on chair 2 and fours and a bonus card on chair 1.
+    t->m_meldLists[kListFourFromThree][1].resize(1);
+    t->m_meldLists[kListAddedFour][1].resize(2);
+    t->m_bonusList[1] = {136};
+    t->m_winScore[2] = 4;
+    t->m_huLoser = 0;
+    t->m_huFirstWinner = 2;
+    t->m_huWinnerCount = 1;
+    t->m_huCard = CardOf(5, 0);
+    t->m_banker = 2;
+    auto record = std::make_unique<MeldResultRecord>();
+    *record = MeldResultRecord{};
+    t->FillResult(&record->card.table, 0, 0);
+    EXPECT_EQ(record->fourFromThreeCounts[1], 1);
+    EXPECT_EQ(record->concealedFourCounts[1], 0);
+    EXPECT_EQ(record->addedFourCounts[1], 2);
+    EXPECT_EQ(record->bonusCounts[1], 1);
+    EXPECT_EQ(record->winScore[2], 4);
+    EXPECT_EQ(record->winner[2], 1);
+    EXPECT_EQ(record->winner[1], 0);
+    EXPECT_EQ(record->huLoser, 0);
+    EXPECT_EQ(record->huFirstWinner, 2);
+    EXPECT_EQ(record->huCard, CardOf(5, 0));
+    EXPECT_EQ(record->huWinnerCount, 1);
+    EXPECT_EQ(record->nextBanker, 2) << "the winning banker keeps the bank";
+    EXPECT_EQ(record->bankerRepeat, 1);
+}
+
+TEST(MeldTableWall, SixteenCardHandsGiveTheFirstReceiverOneMore)
+{
+    auto t = MakeTable(4, kOptionSixteenCards, kDeck);
+    std::vector<int> all(kDeck);
+    std::iota(all.begin(), all.end(), 0);
+    t->BuildDeck(all.data(), kDeck);
+    t->m_wallStart = 130;
+    t->m_firstReceiver = 2;
+    EXPECT_EQ(t->CardsPerSeat(), 16);
+    EXPECT_EQ(t->Deal(), 1);
+    EXPECT_EQ(t->HolderOf(130), 2);
+    EXPECT_EQ(t->HolderOf(134), 1) << "NextChair(2) takes the next four";
+    EXPECT_EQ(t->HolderOf(2), 0) << "positions wrap by the deck size";
+    EXPECT_EQ(t->SeatCardCount(2), 17);
+    for (int seat : {0, 1, 3})
+        EXPECT_EQ(t->SeatCardCount(seat), 16) << seat;
+    t->AfterDeal();
+    EXPECT_EQ(t->m_frontTaken, 65);
+    EXPECT_EQ(t->m_frontPos, (130 + 65) % kDeck);
+}
