@@ -2,6 +2,9 @@
 
 #include "platform/gui/controls.h"
 
+IMPLEMENT_DYNCREATE(CFixHtmlView, CHtmlView)
+IMPLEMENT_DYNAMIC(CHtmlCtrl, CFixHtmlView)
+
 CFixHtmlView::CFixHtmlView() : key_(DefaultHostListKey()) {}
 CFixHtmlView::~CFixHtmlView() = default;
 

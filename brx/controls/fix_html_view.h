@@ -10,6 +10,8 @@
 #include "platform/web/html_view.h"
 
 class CFixHtmlView : public CHtmlView {
+    DECLARE_DYNCREATE(CFixHtmlView)
+
 public:
     CFixHtmlView();
     ~CFixHtmlView() override;
@@ -39,6 +41,8 @@ private:
 // The view as a child control: owned by its parent object, so it does not
 // delete itself, and its window's end skips the view's document handling.
 class CHtmlCtrl : public CFixHtmlView {
+    DECLARE_DYNAMIC(CHtmlCtrl)
+
 public:
     CHtmlCtrl();
     ~CHtmlCtrl() override;

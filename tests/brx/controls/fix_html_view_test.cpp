@@ -191,6 +191,17 @@ TEST_F(HtmlViewTest, FilterOffNeverReadsTheList)
     EXPECT_EQ(server_.requests[0].path, "/free");
 }
 
+TEST(FixHtmlView, IsCreatedFromItsClassRecord)
+{
+    CObject* made = RUNTIME_CLASS(CFixHtmlView)->CreateObject();
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->IsKindOf(RUNTIME_CLASS(CHtmlView)));
+    auto* view = dynamic_cast<CFixHtmlView*>(made);
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->HostFilterOn());  // nothing turns the filter on by itself
+    delete made;
+}
+
 TEST(ComPtrHolder, ReleasesOnce)
 {
     static int released = 0;

@@ -232,6 +232,22 @@ TEST_F(ImageMenuDrawTest, FlatLookTintsTheSelectionAndTheCheckBox)
     RenderAll("image_menu_flat.png");
 }
 
+TEST_F(ImageMenuDrawTest, GrayedPictureIsAnEmbossedSilhouette)
+{
+    UseClassicColours();
+    const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW), light = GetSysColor(COLOR_BTNHIGHLIGHT);
+    Canvas canvas(120, 20);
+    canvas.Draw(*popup_, popup_->m_hMenu, 0, ODS_GRAYED, 0, 19);
+    // The red square at (2, 2) shows in the shadow colour, its edge towards the
+    // bottom right in the highlight colour, and no red is left.
+    EXPECT_EQ(canvas.At(2, 2), shadow);
+    EXPECT_EQ(canvas.At(2 + 15, 2 + 14), shadow);
+    EXPECT_EQ(canvas.At(2 + 16, 2 + 15), light);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x)
+            ASSERT_NE(canvas.At(x, y), kRed) << x << "," << y;
+}
+
 TEST_F(ImageMenuDrawTest, ShownPopupDrawsItsItemsThroughTheMenu)
 {
     UseFlatColours();

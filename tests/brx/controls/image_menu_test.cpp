@@ -212,6 +212,24 @@ TEST_F(ImageMenuTest, ModifyWithPictureOnlyChangesEveryItemWithTheCommand)
     EXPECT_EQ(more->Items().size(), records);
 }
 
+TEST_F(ImageMenuTest, RemovingOneOfTwoItemsWithACommandKeepsTheOthersRecord)
+{
+    CImageMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    menu.AppendItemA(MF_STRING, 77, "first", -1);
+    menu.AppendItemA(MF_STRING, 78, "between", -1);
+    menu.AppendItemA(MF_STRING, 77, "second", -1);
+    ImageMenuItem* first = menu.Items()[0];
+    menu.RemoveItem(2, MF_BYPOSITION);
+    ASSERT_EQ(menu.Items().size(), 2u);
+    EXPECT_EQ(menu.Items()[0], first);
+    EXPECT_EQ(DataOf(menu.m_hMenu, 0), first);
+    EXPECT_EQ(first->text, u"first");
+    menu.RemoveItem(1, MF_BYPOSITION);  // a separator's or a plain item's record goes with it
+    EXPECT_EQ(menu.Items().size(), 1u);
+    menu.DestroyImageMenu();
+}
+
 TEST(LightenColor, MovesEachChannelTowardsWhite)
 {
     EXPECT_EQ(LightenColor(RGB(0, 0, 128), 0.7), RGB(178, 178, 216));
