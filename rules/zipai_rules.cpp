@@ -221,8 +221,9 @@ int ZiPaiRules::SameWinMeld(WinMeld a, WinMeld b)
 
 int ZiPaiRules::AllSeatValuesZeroCode()
 {
-    // The per-seat values set at construction are the meld layer's report values.
-    return m_reportValue == 0 ? -2 : -1;
+    // The value this layer sets to 100 at construction is the hu search's
+    // target; the meld layer's report value is only reported, never read.
+    return m_searchTarget == 0 ? -2 : -1;
 }
 
 int ZiPaiRules::SortAscending(int* list, int n)

@@ -223,4 +223,74 @@ TEST_F(ZiPaiClaims, FourValidationsCheckKindsAndSource)
     EXPECT_EQ(rules->ValidateFourFromThree(&two), 0);
 }
 
+// 18 hu-xi with a small 10 (see the hand tests).
+const std::vector<int> kWinsOnTen = {11, 12, 13, 12, 17, 20, 1, 2, 3, 2, 7, 14, 15, 16, 7, 8, 9, 4, 5, 6};
+
+// Banker 0 discards a small 10: seat 2 wins on it, seat 1 could peng it.
+TEST_F(ZiPaiClaims, HuOnTheCardHoldsBackAPengUntilTheWindowCloses)
+{
+    std::vector<int> hands[3] = {{10}, {10, 10}, kWinsOnTen};
+    Pad(0, hands, {10});
+    Deal(0, hands);
+    const int ten = Discard(0, 10);
+    ASSERT_NE(rules->m_claimOptions[2] & kZiPaiClaimHu, 0);
+    ASSERT_NE(rules->m_claimOptions[1] & kZiPaiClaimPeng, 0);
+    // Hu beats every other class at any distance.
+    EXPECT_GT(rules->ClaimPriority(1, 0, kZiPaiClaimHu), rules->ClaimPriority(0, 0, kZiPaiClaimFourFromThree));
+    const std::vector<int> tens = HandIds(1, 10);
+    const ClaimRecord peng = Claim(1, 0, ten, {tens[0], tens[1]});
+    EXPECT_EQ(rules->MustWaitPeng(&peng), 1);
+    EXPECT_EQ(rules->m_pendingPriority[1], 197);
+    EXPECT_EQ(rules->m_noOption[1], 1);
+    // While the hu is held, the peng is no longer valid.
+    rules->m_pendingPriority[2] = rules->ClaimPriority(2, 0, kZiPaiClaimHu);
+    EXPECT_EQ(rules->ValidatePeng(&peng), 0);
+    rules->m_pendingPriority[2] = 0;
+    EXPECT_EQ(rules->ValidatePeng(&peng), 1);
+    platform::AdvanceManualClock(29000);
+    EXPECT_EQ(rules->MustWaitPeng(&peng), 0);
+    EXPECT_EQ(rules->m_pendingPriority[1], 0);
+}
+
+TEST_F(ZiPaiClaims, ActionOfTheDiscarderWaitsForTheOthersOptions)
+{
+    std::vector<int> hands[3] = {{10}, {10, 10}, {}};
+    Pad(0, hands, {10});
+    Deal(0, hands);
+    const int ten = Discard(0, 10);
+    const ClaimRecord action = Claim(0, 0, ten, {});
+    EXPECT_EQ(rules->MustWaitAction(&action), 1);
+    EXPECT_EQ(rules->m_pendingPriority[0], 1);
+    // Once the others have answered, the action goes ahead.
+    rules->m_pendingPriority[0] = 0;
+    rules->Pass(1, 0);
+    rules->Pass(2, 0);
+    EXPECT_EQ(rules->MustWaitAction(&action), 0);
+}
+
+TEST_F(ZiPaiClaims, SeatsThatCanWinOnAFourNeedTheRobbingOption)
+{
+    std::vector<int> hands[3] = {{10}, {10, 10}, kWinsOnTen};
+    Pad(0, hands, {10});
+    Deal(0, hands);
+    const int ten = Discard(0, 10);
+    const ClaimRecord four = Claim(1, 0, ten, HandIds(1, 10), kZiPaiClaimFourFromPeng);
+    int out[8];
+    EXPECT_EQ(rules->SeatsThatCanWin(&four, out), 0);
+    EXPECT_EQ(out[0], 1);
+    EXPECT_EQ(out[1], 0);
+    EXPECT_EQ(out[2], ten);
+    EXPECT_EQ(out[3], kZiPaiClaimFourFromPeng);
+    rules->m_options |= kOptionRobExposedFour;
+    rules->m_noOption[2] = 1;
+    EXPECT_EQ(rules->SeatsThatCanWin(&four, out), 1);
+    EXPECT_EQ(out[4 + 2], kClaimHu);
+    EXPECT_EQ(out[4 + 1], 0);
+    EXPECT_EQ(rules->m_noOption[2], 0);
+    // A four on the claimant's own card asks for the other option bit.
+    ClaimRecord own = four;
+    own.source = 1;
+    EXPECT_EQ(rules->SeatsThatCanWin(&own, out), 0);
+}
+
 }  // namespace
