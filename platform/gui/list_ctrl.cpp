@@ -1,5 +1,7 @@
 #include "platform/gui/list_ctrl.h"
 
+#include <QScrollBar>
+#include <QWidget>
 #include <algorithm>
 #include <cstring>
 
@@ -180,6 +182,7 @@ int CListCtrl::InsertItem(const LVITEM* item)
         row.state = item->state & item->stateMask;
     size_t at = std::min(static_cast<size_t>(item->iItem), items_.size());
     items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at), row);
+    UpdateScrollBar();
     if (m_hWnd)
         Invalidate();
     return static_cast<int>(at);
@@ -270,7 +273,8 @@ BOOL CListCtrl::DeleteItem(int item)
     if (item < 0 || item >= GetItemCount())
         return FALSE;
     items_.erase(items_.begin() + item);
-    topRow_ = std::clamp(topRow_, 0, std::max(0, GetItemCount() - 1));
+    topRow_ = std::clamp(topRow_, 0, std::max(0, GetItemCount() - VisibleRows()));
+    UpdateScrollBar();
     if (m_hWnd)
         Invalidate();
     return TRUE;
@@ -280,6 +284,7 @@ BOOL CListCtrl::DeleteAllItems()
 {
     items_.clear();
     topRow_ = 0;
+    UpdateScrollBar();
     if (m_hWnd)
         Invalidate();
     return TRUE;
@@ -409,16 +414,11 @@ BOOL CListCtrl::EnsureVisible(int item, BOOL)
 {
     if (item < 0 || item >= GetItemCount())
         return FALSE;
-    RECT client{};
-    if (m_hWnd)
-        GetClientRect(&client);
-    int visible = std::max(1, (client.bottom - HeaderHeight()) / RowHeight());
+    int visible = VisibleRows();
     if (item < topRow_)
-        topRow_ = item;
+        ScrollTo(item);
     else if (item >= topRow_ + visible)
-        topRow_ = item - visible + 1;
-    if (m_hWnd)
-        Invalidate();
+        ScrollTo(item - visible + 1);
     return TRUE;
 }
 
@@ -466,6 +466,52 @@ void CListCtrl::OnSize(UINT type, int cx, int cy)
     CWnd::OnSize(type, cx, cy);
     if (headerWindow_)
         ::MoveWindow(headerWindow_, 0, 0, cx, HeaderHeight(), TRUE);
+    UpdateScrollBar();
+}
+
+int CListCtrl::VisibleRows() const
+{
+    RECT client{};
+    if (m_hWnd)
+        GetClientRect(&client);
+    return std::max(1, (client.bottom - HeaderHeight()) / RowHeight());
+}
+
+void CListCtrl::ScrollTo(int topRow)
+{
+    int top = std::clamp(topRow, 0, std::max(0, GetItemCount() - VisibleRows()));
+    if (top == topRow_)
+        return;
+    topRow_ = top;
+    if (scrollBar_ && scrollBar_->value() != top)
+        scrollBar_->setValue(top);
+    if (m_hWnd)
+        Invalidate();
+}
+
+void CListCtrl::UpdateScrollBar()
+{
+    QWidget* host = m_hWnd ? GetWidget() : nullptr;
+    if (!host)
+        return;
+    int hidden = GetItemCount() - VisibleRows();
+    if (hidden <= 0) {
+        if (scrollBar_)
+            scrollBar_->hide();
+        return;
+    }
+    if (!scrollBar_) {
+        scrollBar_ = new QScrollBar(Qt::Vertical, host);
+        QObject::connect(scrollBar_, &QScrollBar::valueChanged, scrollBar_, [this](int value) { ScrollTo(value); });
+    }
+    RECT client{};
+    GetClientRect(&client);
+    int width = GetSystemMetrics(SM_CXVSCROLL);
+    scrollBar_->setGeometry(client.right - width, HeaderHeight(), width, client.bottom - HeaderHeight());
+    scrollBar_->setRange(0, hidden);
+    scrollBar_->setPageStep(VisibleRows());
+    scrollBar_->setValue(topRow_);
+    scrollBar_->show();
 }
 
 LRESULT CListCtrl::CustomDraw(NMLVCUSTOMDRAW* draw)
@@ -657,6 +703,35 @@ void CListCtrl::OnRButtonDown(UINT, CPoint point)
 }
 
 void CListCtrl::OnRButtonUp(UINT, CPoint) {}
+
+BOOL CListCtrl::OnMouseWheel(UINT, short delta, CPoint)
+{
+    ScrollTo(topRow_ - delta / 120 * 3);
+    return TRUE;
+}
+
+void CListCtrl::OnKeyDown(UINT vk, UINT repeat, UINT flags)
+{
+    int focused = GetNextItem(-1, LVNI_FOCUSED);
+    int next = focused;
+    if (vk == VK_UP)
+        next = std::max(0, focused - 1);
+    else if (vk == VK_DOWN)
+        next = std::min(GetItemCount() - 1, focused + 1);
+    else if (vk == VK_HOME)
+        next = 0;
+    else if (vk == VK_END)
+        next = GetItemCount() - 1;
+    else {
+        CWnd::OnKeyDown(vk, repeat, flags);
+        return;
+    }
+    if (next < 0 || next == focused)
+        return;
+    SetItemState(-1, 0, LVIS_SELECTED);
+    SetItemState(next, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    EnsureVisible(next, FALSE);
+}
 
 // ---- messages
 

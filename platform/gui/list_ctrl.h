@@ -4,6 +4,8 @@
 // the context menu, and custom drawing of each row's font and colours
 // (NM_CUSTOMDRAW). Painted by the control itself.
 #pragma once
+#include <QPointer>
+#include <QScrollBar>
 #include <string>
 #include <vector>
 
@@ -204,6 +206,8 @@ public:
     void OnLButtonDblClk(UINT flags, CPoint point) override;
     void OnRButtonDown(UINT flags, CPoint point) override;
     void OnRButtonUp(UINT flags, CPoint point) override;
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;
+    void OnKeyDown(UINT vk, UINT repeat, UINT flags) override;
 
     // Inspection for the header and tests.
     struct Column {
@@ -234,6 +238,9 @@ private:
     void PaintRows(CDC* dc, const RECT& client);
     CFont* ListFont() const;
     int TopRow() const { return topRow_; }
+    int VisibleRows() const;
+    void ScrollTo(int topRow);
+    void UpdateScrollBar();
 
     std::vector<Column> columns_;
     std::vector<Item> items_;
@@ -245,4 +252,5 @@ private:
     CHeaderCtrl defaultHeader_;
     HWND headerWindow_ = nullptr;
     int topRow_ = 0;
+    QPointer<QScrollBar> scrollBar_;  // a child of the window's widget, made when rows overflow
 };

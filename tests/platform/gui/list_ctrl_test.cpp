@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QWidget>
 #include <vector>
 
 namespace {
@@ -161,9 +162,36 @@ TEST_F(ListCtrlTest, CustomDrawGivesARowItsFontAndColour)
             }
         return red;
     };
+    list_.SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+    list_.UpdateWindow();
+    EXPECT_TRUE(owner_.GetWidget()->grab().save("list_ctrl.png"));
     EXPECT_GT(redPixels(1), 10);
     EXPECT_EQ(redPixels(0), 0);
     EXPECT_EQ(redPixels(2), 0);
+}
+
+TEST_F(ListCtrlTest, ManyRowsScrollByWheelAndKeys)
+{
+    for (int i = 3; i < 40; ++i)
+        list_.InsertItem(i, ("row " + std::to_string(i)).c_str());
+    EXPECT_EQ(list_.HitTest(RowPoint(0)), 0);
+    platform::SimulateMouse(&list_, WM_LBUTTONDOWN, RowPoint(0));
+    platform::SimulateMouse(&list_, WM_LBUTTONUP, RowPoint(0));
+    list_.SendMessage(WM_KEYDOWN, VK_END, 0);
+    EXPECT_EQ(list_.GetNextItem(-1, LVNI_FOCUSED), 39);
+    RECT last{};
+    list_.GetItemRect(39, &last, LVIR_BOUNDS);
+    RECT client{};
+    list_.GetClientRect(&client);
+    EXPECT_LE(last.bottom, client.bottom);  // scrolled into view
+    EXPECT_GT(last.top, list_.HeaderHeight() - 1);
+    list_.SendMessage(WM_KEYDOWN, VK_HOME, 0);
+    EXPECT_EQ(list_.GetNextItem(-1, LVNI_SELECTED), 0);
+    list_.GetItemRect(0, &last, LVIR_BOUNDS);
+    EXPECT_EQ(last.top, list_.HeaderHeight());
+    list_.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, -120), 0);
+    list_.GetItemRect(0, &last, LVIR_BOUNDS);
+    EXPECT_EQ(last.top, list_.HeaderHeight() - 3 * list_.RowHeight());
 }
 
 TEST_F(ListCtrlTest, ItemsKeepTextsDataAndStates)
