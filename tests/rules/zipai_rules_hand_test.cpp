@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "rules/hand_evaluation.h"
 #include "tests/rules/zipai_rules_fixture.h"
 
 namespace {
@@ -375,6 +376,81 @@ TEST_F(ZiPaiHand, DrawnHandReportsNoWallAndNoWinner)
     EXPECT_EQ(std::memcmp(&end.winner, &zero, sizeof(zero)), 0);
     for (int s = 0; s < 3; ++s) EXPECT_EQ(end.meld.card.table.settlement[s], 0);
     EXPECT_EQ(end.meld.nextBanker, 2);
+}
+
+TEST_F(ZiPaiHand, DeclaredWinsRecordTheirSituationAndLoser)
+{
+    std::vector<int> hands[3] = {{1, 2, 3, 2, 7, 10, 4, 5, 6, 7, 8, 9, 11, 12, 13, 12, 17, 20, 14, 15, 16}, {}, {}};
+    Pad(0, hands, {});
+    Deal(0, hands);
+    EXPECT_EQ(rules->DeclareSelfDrawnWin(1), 0);
+    EXPECT_EQ(rules->m_huWinnerCount, 0);
+    struct Row {
+        const char* name;
+        int owner, onDiscard, wallUsedUp;
+        int situation, loser;
+    } rows[] = {
+        {"on a discard", 1, 1, 1, kZiPaiOnDiscard, 1},
+        {"on a card another seat turned up", 2, 0, 0, kZiPaiOnTurnedUp, -1},
+        {"self-drawn with the wall used up", 0, 0, 1, kZiPaiSelfDrawn | kZiPaiWallUsedUp, -1},
+    };
+    const int frontTaken = rules->m_frontTaken;
+    for (const Row& r : rows) {
+        rules->m_frontTaken = r.wallUsedUp ? 80 : frontTaken;
+        ASSERT_EQ(rules->DeclareWin(0, 0, r.owner, r.onDiscard), 1) << r.name;
+        EXPECT_EQ(rules->m_huFirstWinner, 0) << r.name;
+        EXPECT_EQ(rules->m_huLoser, r.loser) << r.name;
+        EXPECT_EQ(rules->m_huWinnerCount, 1) << r.name;
+        EXPECT_EQ(rules->m_huCard, -1) << r.name;
+        EXPECT_EQ(rules->m_winScore[0], 18) << r.name;
+        EXPECT_EQ(rules->WinSituation(), r.situation) << r.name;
+    }
+    rules->m_frontTaken = frontTaken;
+    ASSERT_EQ(rules->DeclareSelfDrawnWin(0), 1);
+    EXPECT_EQ(rules->WinSituation(), kZiPaiSelfDrawn);
+}
+
+TEST_F(ZiPaiHand, ShownMeldsJoinAWinResultAsKinds)
+{
+    std::vector<int> hands[3] = {{}, {}, {}};
+    Pad(0, hands, {});
+    Deal(0, hands);
+    const auto meld = [](int type, int a, int b, int c) {
+        MeldRecord m;
+        m.cards[0] = a;
+        m.cards[1] = b;
+        m.cards[2] = c;
+        m.type = type;
+        return m;
+    };
+    // Ids: small kind v is v-1 (+10 per copy), big kind 10+v is 39+v.
+    rules->m_meldLists[kListConcealedFour][1].push_back(meld(kZiPaiOwnFour, 4, 14, 24));   // small 5
+    rules->m_meldLists[kListFourFromThree][1].push_back(meld(kZiPaiFourFromThree, 45, 55, 65));  // big 6
+    rules->m_meldLists[kListPeng][1].push_back(meld(kZiPaiPeng, 7, 17, 27));            // small 8
+    rules->m_meldLists[kListChi][1].push_back(meld(kZiPaiCombination, 2, 0, 1));        // 3, 1, 2
+    for (int id : {7, 17, 27}) rules->SetCardState(id, kCardPengHand);
+    WinResult result{};
+    AppendMeldKinds(result, kZiPaiCombination, 13, 11, 12, -1);
+    EXPECT_EQ(rules->AddShownMeldsToResult(1, &result, 0x7), 5);
+    struct Row {
+        int type, a, b, c;
+    } rows[] = {
+        {kZiPaiCombination, 11, 12, 13},
+        {kZiPaiPeng, 5, 5, 5},
+        {kZiPaiPeng, 16, 16, 16},
+        {kZiPaiPeng, 8, 8, 8},
+        {kZiPaiCombination, 1, 2, 3},
+    };
+    for (int m = 0; m < 5; ++m) {
+        EXPECT_EQ(result.melds[m].type, rows[m].type) << m;
+        EXPECT_EQ(result.melds[m].kinds[0], rows[m].a) << m;
+        EXPECT_EQ(result.melds[m].kinds[1], rows[m].b) << m;
+        EXPECT_EQ(result.melds[m].kinds[2], rows[m].c) << m;
+    }
+    // A shown three whose cards have moved on (into a four) is not counted.
+    rules->SetCardState(7, kCardFourOwn);
+    WinResult again{};
+    EXPECT_EQ(rules->AddShownMeldsToResult(1, &again, 0x1), 0);
 }
 
 }  // namespace
