@@ -404,8 +404,8 @@ void CRichEditCtrl::ReplaceSel(const char* text, BOOL)
     QTextCursor before(impl_->editor->document());
     before.setPosition(selStart_);
     QTextCharFormat format = before.charFormat();
-    if (!format.hasProperty(kTwips))
-        format = FormatToQt(defaultFormat_, false);
+    if (format.isImageFormat() || !format.hasProperty(kTwips))
+        format = FormatToQt(format.isImageFormat() ? FormatFromQt(format, defaultFormat_) : defaultFormat_, false);
     format.setProperty(kAutoLink, false);
     impl_->syncing = true;
     long start = selStart_;
@@ -706,14 +706,17 @@ bool CRichEditCtrl::InsertPicture(HBITMAP bitmap)
 
 bool CRichEditCtrl::NotifyLink(UINT message, WPARAM keys, int x, int y)
 {
-    if (!(eventMask_ & ENM_LINK) || !impl_->editor)
+    if (!impl_->editor)
         return false;
     QTextEdit* editor = impl_->editor;
     QTextDocument* doc = editor->document();
     QPointF inDocument(x + editor->horizontalScrollBar()->value(), y + editor->verticalScrollBar()->value());
     int hit = doc->documentLayout()->hitTest(inDocument, Qt::ExactHit);
-    if (hit < 0)
+    if (hit < 0) {
+        if (message == WM_MOUSEMOVE)
+            editor->viewport()->setCursor(Qt::IBeamCursor);
         return false;
+    }
     // The character under the point is the one after the hit position when
     // the point lies right of the caret there, else the one before it.
     QTextCursor at(doc);
@@ -727,7 +730,10 @@ bool CRichEditCtrl::NotifyLink(UINT message, WPARAM keys, int x, int y)
         c.setPosition(pos + 1);
         return c.charFormat().boolProperty(kLink);
     };
-    if (!isLink(character))
+    const bool overLink = isLink(character);
+    if (message == WM_MOUSEMOVE)
+        editor->viewport()->setCursor(overLink ? Qt::PointingHandCursor : Qt::IBeamCursor);
+    if (!overLink || !(eventMask_ & ENM_LINK))
         return false;
     long from = character, to = character + 1;
     while (isLink(from - 1))
