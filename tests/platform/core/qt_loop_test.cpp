@@ -3,6 +3,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <vector>
 
 #include "platform/base/clock.h"
@@ -55,25 +56,29 @@ TEST(QtLoop, AQtLoopDispatchesPostedAndSentMessages)
 TEST(QtLoop, AQtLoopStartedInsideAWaitStillDispatches)
 {
     // As under a popup menu opened from an input event that GetMessage handed
-    // to Qt: the thread's messages and timers must keep flowing meanwhile.
+    // to Qt: the thread's posted and sent messages and its timers must keep
+    // flowing meanwhile.
     QEventLoop* nested = nullptr;
     std::vector<UINT> insideNested;
     HWND hwnd = platform::CreateWindowHandle([&](HWND, UINT m, WPARAM, LPARAM) -> LRESULT {
-        if (nested && (m == WM_USER || m == WM_TIMER)) {
+        if (nested && (m == WM_USER || m == WM_TIMER || m == WM_APP)) {
             insideNested.push_back(m);
-            if (insideNested.size() == 2)
+            if (insideNested.size() == 3)
                 nested->quit();
         }
-        return 0;
+        return m == WM_APP ? 9 : 0;
     });
     platform::UseManualClock(1000);
     SetTimer(hwnd, 1, 100, nullptr);
     int nestedResult = -1;
+    LRESULT sent = 0;
+    HANDLE sender = nullptr;
     QTimer::singleShot(0, [&] {
         QEventLoop loop;
         nested = &loop;
         PostMessage(hwnd, WM_USER, 0, 0);
         QTimer::singleShot(0, [] { platform::AdvanceManualClock(100); });
+        sender = platform::StartThread([&] { sent = SendMessage(hwnd, WM_APP, 0, 0); }, nullptr);
         QTimer::singleShot(5000, &loop, [&] { loop.exit(1); });  // a safety net only
         nestedResult = loop.exec();
         nested = nullptr;
@@ -82,7 +87,12 @@ TEST(QtLoop, AQtLoopStartedInsideAWaitStillDispatches)
     MSG msg;
     EXPECT_EQ(GetMessage(&msg, nullptr, 0, 0), 0);
     EXPECT_EQ(nestedResult, 0);
-    EXPECT_EQ(insideNested, (std::vector<UINT>{WM_USER, WM_TIMER}));
+    std::sort(insideNested.begin(), insideNested.end());
+    EXPECT_EQ(insideNested, (std::vector<UINT>{WM_TIMER, WM_USER, WM_APP}));
+    ASSERT_NE(sender, nullptr);
+    WaitForSingleObject(sender, INFINITE);
+    CloseHandle(sender);
+    EXPECT_EQ(sent, 9);
     DestroyWindow(hwnd);
     platform::UseSystemClock();
 }
