@@ -356,7 +356,9 @@ int DecodeMessage(const BYTE* buffer, int length, MessageContext** context, Mess
 {
     if (!buffer || !context || !record || length < int(kMessageContextSize))
         return 0;
-    ByteBuffer body;
+    // Kept per thread: the socket thread decodes every message, and a fresh
+    // block for each large one costs more than the work on it.
+    static thread_local ByteBuffer body;
     if (!JoinChunkBytes(buffer + kMessageContextSize, unsigned(length) - kMessageContextSize, &body, maximumChunk))
         return 0;
     PacketCodec codec(key, keyBits, cipherFlags, compressFlags);

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "brx/packet_codec.h"
 #include "platform/base/clock.h"
@@ -24,12 +25,14 @@ struct SocketConnection {
     explicit SocketConnection(unsigned maximumChunk) : framing(maximumChunk)
     {
         InitializeCriticalSection(&replyLock);
+        InitializeCriticalSection(&sendLock);
         replyEvent = CreateEvent(nullptr, TRUE, FALSE, nullptr);
     }
     ~SocketConnection()
     {
         FreeMessageData(&reply);
         CloseHandle(replyEvent);
+        DeleteCriticalSection(&sendLock);
         DeleteCriticalSection(&replyLock);
     }
     SocketConnection(const SocketConnection&) = delete;
@@ -42,6 +45,12 @@ struct SocketConnection {
     LONG replySerial = 0;        // serial of the request that reply answers
     std::atomic<LONG> replyPosted{0};  // replySerial, readable without the lock
     FramingState framing;
+    // One message goes out whole before the next; its buffers are kept, so
+    // that large messages do not fetch fresh memory every time.
+    CRITICAL_SECTION sendLock;
+    ByteBuffer body;
+    ByteBuffer chunks;
+    ByteBuffer frames;
 };
 
 namespace {
@@ -423,13 +432,17 @@ int SocketEngine::SendRequest(const MessageContext* context, const MessageRecord
     if (replyExpected && !reply)
         return 0;
 
-    ByteBuffer body, chunks, frames;
+    std::optional<Lock> sending(std::in_place, &connection->sendLock);
+    ByteBuffer& body = connection->body;
+    ByteBuffer& chunks = connection->chunks;
+    ByteBuffer& frames = connection->frames;
     WriteMessageBody(*request, &body);
     PacketCodec codec(key_, keyBits_, cipherFlags ? cipherFlags : cipherFlags_,
                       compressFlags ? compressFlags : compressFlags_);
     if (!codec.Transform(&body, kCodecEncode))
         return 0;
     ComposeChunks(&body, &chunks, maximumChunk_);
+    frames.Clear();
 
     if (replyExpected) {
         // A reply that arrived for an earlier request is of no use now.
@@ -447,6 +460,7 @@ int SocketEngine::SendRequest(const MessageContext* context, const MessageRecord
         return 0;
     if (frames.GetLength() && SendBuffer(frames.GetAt(0), frames.GetLength()) != int(frames.GetLength()))
         return 0;
+    sending.reset();
     if (!replyExpected)
         return 1;
 
