@@ -2,15 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <fstream>
 #include <functional>
 #include <memory>
 
 #include "platform/gui/controls.h"
+#include "tests/platform/web/recording_http_server.h"
 
 // The browser engine frees some of its objects with a smaller static type than
 // they were made with and leaves its own objects behind at exit (inside the
@@ -19,60 +16,8 @@ extern "C" const char* __asan_default_options() { return "new_delete_type_mismat
 
 namespace {
 
-// A tiny HTTP server on 127.0.0.1 that keeps every whole request it gets.
-class RecordingServer {
-public:
-    struct Request {
-        QByteArray method, path, head, body;
-    };
-
-    RecordingServer()
-    {
-        server_.listen(QHostAddress(QHostAddress::LocalHost), 0);
-        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* socket = server_.nextPendingConnection()) {
-                auto buffer = std::make_shared<QByteArray>();
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
-                    *buffer += socket->readAll();
-                    Take(socket, buffer.get());
-                });
-            }
-        });
-    }
-    quint16 Port() const { return server_.serverPort(); }
-    std::string Url(const char* path) const { return "http://127.0.0.1:" + std::to_string(Port()) + path; }
-    std::vector<Request> requests;
-
-private:
-    void Take(QTcpSocket* socket, QByteArray* buffer)
-    {
-        for (;;) {
-            int end = buffer->indexOf("\r\n\r\n");
-            if (end < 0)
-                return;
-            QByteArray head = buffer->left(end);
-            int length = 0;
-            for (const QByteArray& line : head.split('\n'))
-                if (line.toLower().startsWith("content-length:"))
-                    length = line.mid(15).trimmed().toInt();
-            if (buffer->size() < end + 4 + length)
-                return;
-            QList<QByteArray> first = head.left(head.indexOf('\r')).split(' ');
-            requests.push_back({first.value(0), first.value(1), head, buffer->mid(end + 4, length)});
-            buffer->remove(0, end + 4 + length);
-            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 13\r\n\r\n<p>advert</p>");
-        }
-    }
-    QTcpServer server_;
-};
-
-bool WaitFor(const std::function<bool()>& done, int ms = 20000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+using test_web::RecordingServer;
+using test_web::WaitFor;
 
 class RecordingView : public CHtmlCtrl {
 public:
