@@ -158,6 +158,17 @@ TEST_F(ZiPaiHand, FourMoveThatCompletesAWinIsSettledWithTheFourAdded)
     ClaimRecord move = Claim(1, 2, card, {peng.listed[0], peng.listed[1], six}, kZiPaiClaimFourFromPeng);
     EXPECT_EQ(rules->MustWaitFourMove(&move), 0);
     EXPECT_EQ(rules->m_shownHuXi[1], 3);  // the test raise is taken back
+    // Seat 0 (before the source, 397) with a hu on the card: the winning four
+    // ranks as a hu of the next seat (399) and goes ahead; a four that wins
+    // nothing (299) waits for it.
+    rules->m_claimOptions[0] = kZiPaiClaimHu;
+    EXPECT_EQ(rules->MustWaitFourMove(&move), 0);
+    rules->m_shownHuXi[1] -= 3;
+    EXPECT_EQ(rules->MustWaitFourMove(&move), 1);
+    EXPECT_EQ(rules->m_pendingPriority[1], 299);
+    rules->m_shownHuXi[1] += 3;
+    rules->m_pendingPriority[1] = 0;
+    rules->m_claimOptions[0] = 0;
     const ClaimRecord hu = Claim(1, 2, card);
     ASSERT_EQ(rules->SettleHuClaim(&hu), 1);
     EXPECT_EQ(rules->m_huFirstWinner, 1);
