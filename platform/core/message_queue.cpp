@@ -255,14 +255,19 @@ void WaitPlain(Queue& queue, int timeoutMs, bool withWatches)
         if (!fds[i].revents)
             continue;
         std::shared_ptr<std::function<void(short)>> callback;
+        short revents = 0;
         {
             std::lock_guard<std::mutex> guard(s.lock);
             auto it = s.watches.find(ids[i]);
             if (it == s.watches.end())
                 continue;  // removed by an earlier callback
+            // An earlier callback may have paused or narrowed it meanwhile.
+            const short wanted = it->second.events ? (it->second.events | POLLHUP | POLLERR | POLLNVAL) : 0;
+            revents = static_cast<short>(fds[i].revents & wanted);
             callback = it->second.onReady;
         }
-        (*callback)(fds[i].revents);
+        if (revents)
+            (*callback)(revents);
     }
 }
 

@@ -79,6 +79,29 @@ TEST_P(Watches, CallbackRunsInsideABlockedGetMessage)
     });
 }
 
+TEST_P(Watches, AWatchPausedByAnEarlierCallbackIsNotCalled)
+{
+    RunOn(GetParam(), [] {
+        Pipe first, second;
+        int secondCalls = 0;
+        int secondId = 0;
+        int firstId = platform::WatchDescriptor(first.fds[0], POLLIN, [&](short) {
+            char c;
+            (void)::read(first.fds[0], &c, 1);
+            platform::ChangeWatch(secondId, 0);
+        });
+        secondId = platform::WatchDescriptor(second.fds[0], POLLIN, [&](short) { ++secondCalls; });
+        // Both readable before the thread looks: one poll reports both.
+        ASSERT_EQ(::write(first.fds[1], "x", 1), 1);
+        ASSERT_EQ(::write(second.fds[1], "y", 1), 1);
+        platform::PumpMessages();
+        platform::PumpMessages();
+        EXPECT_EQ(secondCalls, 0);
+        platform::RemoveWatch(firstId);
+        platform::RemoveWatch(secondId);
+    });
+}
+
 TEST_P(Watches, HangUpIsReported)
 {
     RunOn(GetParam(), [] {
