@@ -106,6 +106,30 @@ TEST_P(Timers, AMessagePostedWhilePumpingStillComesBeforeADueTimer)
     });
 }
 
+TEST_P(Timers, AHandlerMayResetOrKillItsOwnTimer)
+{
+    RunOn(GetParam(), [] {
+        std::vector<DWORD> firedAt;
+        HWND hwnd = platform::CreateWindowHandle([&](HWND h, UINT m, WPARAM w, LPARAM) -> LRESULT {
+            if (m != WM_TIMER)
+                return 0;
+            firedAt.push_back(GetTickCount());
+            if (firedAt.size() == 1)
+                SetTimer(h, w, 300, nullptr);  // a new period from now
+            else
+                KillTimer(h, w);
+            return 0;
+        });
+        SetTimer(hwnd, 4, 100, nullptr);
+        for (int step = 0; step < 10; ++step) {
+            platform::AdvanceManualClock(100);
+            platform::PumpMessages();
+        }
+        EXPECT_EQ(firedAt, (std::vector<DWORD>{1100, 1400}));
+        DestroyWindow(hwnd);
+    });
+}
+
 TEST_P(Timers, ThreadTimersGetFreshIds)
 {
     RunOn(GetParam(), [] {
