@@ -142,6 +142,9 @@ void CHtmlView::Navigate2(const char* url, DWORD flags, const std::vector<BYTE>*
     if (!impl_->browser || !url)
         return;
     QUrl target = QUrl::fromUserInput(platform::ToQString(url));
+    // The browser asks with the root path spelt out.
+    if (target.path().isEmpty() && !target.host().isEmpty())
+        target.setPath(QStringLiteral("/"));
     QWebEngineHttpRequest request(target, postData ? QWebEngineHttpRequest::Post : QWebEngineHttpRequest::Get);
     PendingRequest pending;
     pending.url = target;
@@ -168,7 +171,7 @@ bool CHtmlView::AllowNavigation(const std::string& url, bool mainFrame)
     bool started = false;
     QUrl asked(QString::fromStdString(url));
     for (auto it = impl_->pending.begin(); it != impl_->pending.end(); ++it)
-        if (it->url.matches(asked, QUrl::None)) {
+        if (it->url.matches(asked, QUrl::StripTrailingSlash | QUrl::NormalizePathSegments)) {
             own = std::move(*it);
             impl_->pending.erase(it);
             started = true;

@@ -61,6 +61,16 @@ TEST_F(HtmlViewHookTest, HookSeesOwnNavigationsWithTheirDataAndHeaders)
     EXPECT_TRUE(WaitFor([&] { return view_.GetLocationURL() == server_.Url("/a"); }));
 }
 
+TEST_F(HtmlViewHookTest, AnAddressWithoutPathStillCarriesItsData)
+{
+    std::string url = "http://127.0.0.1:" + std::to_string(server_.Port());
+    view_.Navigate(url.c_str(), 0, nullptr, nullptr, "only=1", 0);
+    ASSERT_TRUE(WaitFor([&] { return !server_.requests.empty(); }));
+    EXPECT_EQ(server_.requests[0].body, "only=1");
+    ASSERT_FALSE(view_.asked.empty());
+    EXPECT_EQ(view_.asked[0].body, "only=1");
+}
+
 TEST_F(HtmlViewHookTest, ACancelledPageNavigationSendsNothing)
 {
     // The page itself moves on to a refused address, then to an allowed one.
