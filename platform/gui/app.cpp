@@ -160,6 +160,13 @@ CWinApp::~CWinApp()
 
 int CWinApp::RunApplication(int argc, char** argv)
 {
+    // The program's own entry has no Qt application yet: make one for the run.
+    static int qtArgc = 0;
+    std::unique_ptr<QApplication> ownQt;
+    if (!QCoreApplication::instance()) {
+        qtArgc = argc;
+        ownQt = std::make_unique<QApplication>(qtArgc, argv);
+    }
     m_lpCmdLine.clear();
     for (int k = 1; k < argc; ++k) {
         if (k > 1)

@@ -60,7 +60,8 @@ public:
     std::string m_lpCmdLine;
 
     // Runs the program: InitInstance, then Run when it returned TRUE, then
-    // ExitInstance; returns the exit code.
+    // ExitInstance; returns the exit code. Makes the Qt application object
+    // for the run when there is none yet.
     int RunApplication(int argc, char** argv);
 
     void AddDocTemplate(CDocTemplate* docTemplate);

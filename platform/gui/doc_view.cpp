@@ -236,15 +236,8 @@ void CFrameWnd::InitialUpdateFrame(CDocument*, BOOL makeVisible)
 
 CDocument* CFrameWnd::GetActiveDocument() const { return m_activeView ? m_activeView->GetDocument() : nullptr; }
 
-void CFrameWnd::OnClose()
-{
-    if (AfxGetMainWnd() == this) {
-        DestroyWindow();
-        ::PostQuitMessage(0);
-        return;
-    }
-    DestroyWindow();
-}
+// Closing the main frame ends the loop (its destruction posts WM_QUIT).
+void CFrameWnd::OnClose() { DestroyWindow(); }
 
 BOOL CFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 {
@@ -255,13 +248,7 @@ BOOL CFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam)
     return CWnd::OnCommand(wParam, lParam);
 }
 
-void CFrameWnd::PostNcDestroy()
-{
-    CWinThread* t = AfxGetThread();
-    if (t && t->m_pMainWnd == this)
-        t->m_pMainWnd = nullptr;
-    delete this;
-}
+void CFrameWnd::PostNcDestroy() { delete this; }
 
 // Document templates.
 CDocTemplate::CDocTemplate(UINT resourceId, const CRuntimeClass* docClass, const CRuntimeClass* frameClass,

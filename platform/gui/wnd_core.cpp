@@ -10,7 +10,9 @@
 #include <unordered_map>
 
 #include "platform/base/sync.h"
+#include "platform/gui/app.h"
 #include "platform/gui/controls.h"
+#include "platform/gui/doc_view.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/window_state.h"
 
@@ -172,6 +174,11 @@ struct WindowSystem {
         bool layerOwned = st->layerOwned;
         w = st->object;
         delete st;
+        // The main window of a thread takes the thread's message loop with it.
+        if (CWinThread* thread = AfxGetThread(); thread && w && thread->m_pMainWnd == w) {
+            thread->m_pMainWnd = nullptr;
+            ::PostQuitMessage(0);
+        }
         if (w) {
             w->m_hWnd = nullptr;
             w->m_state = nullptr;
@@ -460,8 +467,14 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
         st->surface = grown;
     }
     platform::gui::PlaceWidget(st);
-    if (insertAfter == reinterpret_cast<const CWnd*>(HWND_TOP) && st->widget)
-        st->widget->raise();
+    if (!(flags & SWP_NOZORDER) && st->widget) {
+        if (!insertAfter || insertAfter == reinterpret_cast<const CWnd*>(HWND_TOPMOST))
+            st->widget->raise();
+        else if (insertAfter == reinterpret_cast<const CWnd*>(HWND_BOTTOM))
+            st->widget->lower();
+        else if (insertAfter->m_state && insertAfter->m_state->widget)
+            st->widget->stackUnder(insertAfter->m_state->widget);
+    }
     if (moved)
         SendMessage(WM_MOVE, 0, MAKELPARAM(now.x(), now.y()));
     if (sized && m_state)
@@ -630,8 +643,7 @@ CWnd* CWnd::GetTopLevelParent() const
 CWnd* CWnd::GetParentFrame() const
 {
     for (CWnd* w = GetParent(); w; w = w->GetParent())
-        if (w->IsKindOf(RUNTIME_CLASS(CWnd)) && std::string(w->GetRuntimeClass()->m_lpszClassName).find("Frame") !=
-                                                     std::string::npos)
+        if (dynamic_cast<CFrameWnd*>(w))
             return w;
     return nullptr;
 }

@@ -11,6 +11,7 @@
 #include "platform/core/message_queue.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/dialog.h"
+#include "platform/gui/doc_view.h"
 #include "platform/gui/message_box.h"
 
 namespace {
@@ -159,6 +160,39 @@ TEST_F(DialogTest, MessageBoxesAreAnsweredByTheHook)
     EXPECT_EQ(AfxMessageBox("该程序必须从游戏大厅中启动,是否启动游戏大厅？", MB_YESNO), IDNO);
     EXPECT_EQ(seen, "该程序必须从游戏大厅中启动,是否启动游戏大厅？");
     platform::SetMessageBoxHook(previous);
+}
+
+}  // namespace
+
+namespace {
+
+class Pane : public CFormView {
+public:
+    Pane() : CFormView(9101) {}
+    std::vector<int> commands;
+    BOOL OnCommand(WPARAM wParam, LPARAM) override
+    {
+        if (HIWORD(wParam) == BN_CLICKED)
+            commands.push_back(LOWORD(wParam));
+        return TRUE;
+    }
+    void PostNcDestroy() override {}  // a member of the test, not a heap view
+};
+
+TEST_F(DialogTest, FormViewsHandleEnterAndEscapeLikeDialogs)
+{
+    platform::RegisterDialogTemplate(
+        9101, DialogTemplate{WS_CHILD, 0, 0, 0, 100, 40, nullptr, "宋体", 9,
+                             {{"EDIT", "", 1, WS_VISIBLE | WS_TABSTOP, 0, 2, 2, 80, 12}}});
+    CWnd frame;
+    ASSERT_TRUE(frame.CreateEx(0, nullptr, "f", WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 100), nullptr, 0));
+    Pane pane;
+    ASSERT_TRUE(pane.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 100), &frame, 0xE900));
+    pane.GetDlgItem(1)->SetFocus();
+    platform::SimulateKey(VK_RETURN);
+    platform::SimulateKey(VK_ESCAPE);
+    EXPECT_EQ(pane.commands, (std::vector<int>{IDOK, IDCANCEL}));
+    frame.DestroyWindow();
 }
 
 }  // namespace
