@@ -71,6 +71,9 @@ public:
     int GetLineCount() const;
     void Clear();
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    unsigned char m_lead = 0;  // first byte of a double-byte WM_CHAR pair
 };
 
 // Combo box (CBS_DROPDOWN with an edit part, CBS_DROPDOWNLIST without).
@@ -95,6 +98,9 @@ public:
     void ShowDropDown(BOOL show = TRUE);
     BOOL LimitText(int max);
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    unsigned char m_lead = 0;
 };
 
 // Tooltips: one tip per tool (a rectangle of a window); shown after the

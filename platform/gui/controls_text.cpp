@@ -23,6 +23,29 @@ void NotifyParent(CWnd* control, UINT code)
                             reinterpret_cast<LPARAM>(control->m_hWnd));
 }
 
+// WM_CHAR bytes (GBK: a lead byte and a trail byte for a Chinese character)
+// typed into a line editor, as an edit control takes them.
+void TypeChar(QLineEdit* line, unsigned char& lead, WPARAM ch)
+{
+    if (!line)
+        return;
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (lead) {
+        char pair[2] = {char(lead), char(c)};
+        lead = 0;
+        line->insert(platform::ToQString(std::string_view(pair, 2)));
+        return;
+    }
+    if (c >= 0x81 && c != 0xFF) {
+        lead = c;
+        return;
+    }
+    if (c == VK_BACK)
+        line->backspace();
+    else if (c >= 0x20)
+        line->insert(QString(QChar(c)));
+}
+
 QWidget* Inner(const CWnd* w)
 {
     QWidget* widget = w->GetWidget();
@@ -179,6 +202,13 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (line)
             line->del();
         return 0;
+    case WM_CHAR:
+        if (!line || !line->isReadOnly()) {
+            TypeChar(line, m_lead, wParam);
+            if (line)
+                NotifyParent(this, EN_CHANGE);
+        }
+        return 0;
     case WM_SETFOCUS:
         NotifyParent(this, EN_SETFOCUS);
         return 0;
@@ -318,6 +348,12 @@ LRESULT CComboBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return TRUE;
     case WM_GETTEXT: return wParam ? copyOut(textOf(), wParam, lParam) : 0;
     case WM_GETTEXTLENGTH: return LRESULT(textOf().size());
+    case WM_CHAR:
+        if (box->lineEdit()) {
+            TypeChar(box->lineEdit(), m_lead, wParam);
+            NotifyParent(this, CBN_EDITCHANGE);
+        }
+        return 0;
     case WM_SETFONT:
         CWnd::DefWindowProc(message, wParam, lParam);
         box->setFont(FontOf(this));

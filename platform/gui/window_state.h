@@ -58,6 +58,8 @@ void PaintNow(CWnd::State* st);
 // Finds the state of a live window (null otherwise).
 CWnd::State* FindState(HWND hwnd);
 bool IsGuiThread();
+bool HasWindowSystem();
+void RaiseWidget(QWidget* w);
 
 class WindowWidget : public QWidget {
 public:

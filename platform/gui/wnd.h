@@ -289,6 +289,8 @@ void SimulateMouse(CWnd* window, UINT message, POINT clientPoint, WPARAM keys = 
 // A key press and release (WM_KEYDOWN, WM_CHAR for text keys, WM_KEYUP) to the
 // focus window.
 void SimulateKey(UINT vk);
+// Types GBK text into the focus window (one WM_CHAR per byte).
+void SimulateText(const char* gbk);
 // Moves the simulated cursor out of every window (WM_MOUSELEAVE).
 void SimulateMouseLeaveAll();
 // The client area as last painted (32-bit, alpha 255 where painted).

@@ -85,6 +85,16 @@ CWnd::State* FindState(HWND hwnd)
     return it != Windows().end() ? it->second : nullptr;
 }
 
+bool HasWindowSystem() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
+
+// Top-level windows are stacked by the window system, which the headless
+// platform has not.
+void RaiseWidget(QWidget* w)
+{
+    if (w && (w->parentWidget() || HasWindowSystem()))
+        w->raise();
+}
+
 bool IsGuiThread()
 {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
@@ -469,7 +479,7 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
     platform::gui::PlaceWidget(st);
     if (!(flags & SWP_NOZORDER) && st->widget) {
         if (!insertAfter || insertAfter == reinterpret_cast<const CWnd*>(HWND_TOPMOST))
-            st->widget->raise();
+            platform::gui::RaiseWidget(st->widget);
         else if (insertAfter == reinterpret_cast<const CWnd*>(HWND_BOTTOM))
             st->widget->lower();
         else if (insertAfter->m_state && insertAfter->m_state->widget)
@@ -916,7 +926,7 @@ BOOL CWnd::EnableWindow(BOOL enable)
 BOOL CWnd::SetForegroundWindow()
 {
     CWnd* top = GetTopLevelParent();
-    if (top && top->m_state && top->m_state->widget) {
+    if (top && top->m_state && top->m_state->widget && platform::gui::HasWindowSystem()) {
         top->m_state->widget->raise();
         top->m_state->widget->activateWindow();
     }
@@ -927,7 +937,7 @@ BOOL CWnd::SetForegroundWindow()
 void CWnd::BringWindowToTop()
 {
     if (m_state && m_state->widget)
-        m_state->widget->raise();
+        platform::gui::RaiseWidget(m_state->widget);
 }
 
 int CWnd::MessageBox(const char* text, const char* caption, UINT type) { return ::MessageBox(m_hWnd, text, caption, type); }

@@ -550,12 +550,26 @@ void SimulateKey(UINT vk)
         text = std::string(1, char(vk >= 'A' && vk <= 'Z' ? vk - 'A' + 'a' : vk));
     else if (vk == VK_SPACE)
         text = " ";
+    else if (vk == VK_BACK)
+        text = "\b";
     else if (vk == VK_RETURN)
         text = "\r";
     else if (vk == VK_ESCAPE)
         text = "\x1b";
     if (!gui::KeyInput(target, WM_KEYDOWN, vk, text))
         gui::KeyInput(::GetFocus(), WM_KEYUP, vk, std::string());
+}
+
+void SimulateText(const char* gbk)
+{
+    for (const char* p = gbk; p && *p; ++p) {
+        HWND target = ::GetFocus();
+        if (!target)
+            return;
+        MSG ch{target, WM_CHAR, static_cast<unsigned char>(*p), 1, GetTickCount(), {0, 0}};
+        if (!gui::WalkPreTranslate(&ch) && gui::FindState(target))
+            ::SendMessage(target, WM_CHAR, ch.wParam, 1);
+    }
 }
 
 void SimulateMouseLeaveAll()

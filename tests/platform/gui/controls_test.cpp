@@ -184,6 +184,26 @@ TEST_F(ControlsTest, EditsAndComboBoxesKeepGbkTexts)
     EXPECT_EQ(box.GetLBText(5, text), CB_ERR);
 }
 
+TEST_F(ControlsTest, TypedCharactersGoIntoTheFocusedEditAndCombo)
+{
+    CEdit edit;
+    CComboBox box;
+    ASSERT_TRUE(edit.Create(WS_VISIBLE, CRect(0, 0, 120, 20), &parent, 71));
+    ASSERT_TRUE(box.Create(WS_VISIBLE | CBS_DROPDOWN, CRect(0, 30, 120, 230), &parent, 72));
+    edit.SetFocus();
+    platform::SimulateText("ab你好");
+    platform::SimulateKey(VK_BACK);
+    EXPECT_EQ(edit.GetWindowText(), "ab你");
+    box.SetFocus();
+    platform::SimulateText("大字牌");
+    EXPECT_EQ(box.GetWindowText(), "大字牌");
+    // The parent heard about the changes.
+    int changes = 0;
+    for (auto& [id, code] : parent.commands)
+        changes += (id == 71 && code == int(EN_CHANGE)) || (id == 72 && code == int(CBN_EDITCHANGE));
+    EXPECT_GT(changes, 0);
+}
+
 TEST_F(ControlsTest, TooltipsShowTheToolTextOverTheTool)
 {
     CButton b;
