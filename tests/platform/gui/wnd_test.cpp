@@ -209,3 +209,34 @@ TEST_F(WndTest, ChildGeometryAndCoordinatesFollowTheParent)
 }
 
 }  // namespace
+
+namespace {
+
+// A pane that covers its splitter's border by growing in WM_WINDOWPOSCHANGING.
+class Overlapping : public CWnd {
+public:
+    std::vector<CSize> sizes;
+    void OnWindowPosChanging(WINDOWPOS* pos) override
+    {
+        CWnd::OnWindowPosChanging(pos);
+        pos->x -= 1, pos->y -= 1, pos->cx += 2, pos->cy += 2;
+    }
+    void OnSize(UINT, int cx, int cy) override { sizes.emplace_back(cx, cy); }
+};
+
+TEST_F(WndTest, WindowPosChangingMayAdjustTheNewRectangle)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "p", WS_POPUP, CRect(0, 0, 200, 200), nullptr, 0));
+    Overlapping pane;
+    ASSERT_TRUE(pane.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &parent, 1));
+    pane.sizes.clear();
+    pane.MoveWindow(10, 10, 50, 40);
+    CRect r;
+    pane.GetWindowRect(&r);
+    EXPECT_EQ(r, CRect(9, 9, 61, 51));
+    EXPECT_EQ(pane.sizes, (std::vector<CSize>{CSize(52, 42)}));
+    parent.DestroyWindow();
+}
+
+}  // namespace
