@@ -5,8 +5,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <zlib.h>
+
 #include <vector>
 
+#include "brx/aes_cipher.h"
+#include "brx/crc32.h"
 #include "brx/packet_codec.h"
 
 namespace {
@@ -63,6 +67,64 @@ void OpenSslEcbRoundTrip(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * n);
 }
 
+// The codec's parts on their own, each beside its reference.
+void CipherBlocks(benchmark::State& state)
+{
+    const auto n = std::size_t(state.range(0));
+    std::vector<BYTE> data(n, 0x5A);
+    for (auto _ : state) {
+        AesCipher cipher;
+        cipher.SetKey(kKey, 128);
+        cipher.EncryptBlocks(data.data(), data.data(), n / AesCipher::kBlockSize);
+        cipher.DecryptBlocks(data.data(), data.data(), n / AesCipher::kBlockSize);
+        benchmark::DoNotOptimize(data.data());
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t(n));
+}
+
+void OpenSslEcbBlocks(benchmark::State& state)
+{
+    const auto n = static_cast<int>(state.range(0));
+    std::vector<BYTE> data(std::size_t(n), 0x5A), out(std::size_t(n) + 16);
+    EVP_CIPHER_CTX* enc = EVP_CIPHER_CTX_new();
+    EVP_CIPHER_CTX* dec = EVP_CIPHER_CTX_new();
+    for (auto _ : state) {
+        int done = 0;
+        EVP_EncryptInit_ex(enc, EVP_aes_128_ecb(), nullptr, kKey, nullptr);
+        EVP_CIPHER_CTX_set_padding(enc, 0);
+        EVP_EncryptUpdate(enc, out.data(), &done, data.data(), n);
+        EVP_DecryptInit_ex(dec, EVP_aes_128_ecb(), nullptr, kKey, nullptr);
+        EVP_CIPHER_CTX_set_padding(dec, 0);
+        EVP_DecryptUpdate(dec, data.data(), &done, out.data(), n);
+        benchmark::DoNotOptimize(data.data());
+    }
+    EVP_CIPHER_CTX_free(enc);
+    EVP_CIPHER_CTX_free(dec);
+    state.SetBytesProcessed(state.iterations() * n);
+}
+
+void FrameCrc(benchmark::State& state)
+{
+    const auto n = unsigned(state.range(0));
+    std::vector<BYTE> data(n, 0x5A);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Crc32::Update(0, data.data(), n));
+    state.SetBytesProcessed(state.iterations() * std::int64_t(n));
+}
+
+void ZlibCrc(benchmark::State& state)
+{
+    const auto n = unsigned(state.range(0));
+    std::vector<BYTE> data(n, 0x5A);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(crc32(0, data.data(), n));
+    state.SetBytesProcessed(state.iterations() * std::int64_t(n));
+}
+
+BENCHMARK(CipherBlocks)->Arg(64)->Arg(1024)->Arg(65536);
+BENCHMARK(OpenSslEcbBlocks)->Arg(64)->Arg(1024)->Arg(65536);
+BENCHMARK(FrameCrc)->Arg(64)->Arg(4000)->Arg(65536);
+BENCHMARK(ZlibCrc)->Arg(64)->Arg(4000)->Arg(65536);
 BENCHMARK(CodecRoundTrip)->Arg(64)->Arg(1024)->Arg(65536);
 BENCHMARK(OpenSslEcbRoundTrip)->Arg(64)->Arg(1024)->Arg(65536);
 

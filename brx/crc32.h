@@ -3,6 +3,16 @@
 #pragma once
 #include "platform/base/win_types.h"
 
+enum class Crc32Engine {
+    Automatic,    // the widest the processor has
+    Portable,     // tables, eight bytes a step
+    Folding,      // carry-less multiply, 128 bits a lane
+    WideFolding,  // carry-less multiply, 256 bits a lane
+};
+
+// Whether the processor can run the engine (Automatic and Portable always).
+bool Crc32EngineAvailable(Crc32Engine engine);
+
 class Crc32 {
 public:
     Crc32();
@@ -12,4 +22,8 @@ public:
 
     // Continues a running checksum (start with 0), as zlib's crc32 does.
     static DWORD Update(DWORD crc, const void* data, unsigned length);
+
+    // The same with a chosen engine; one the processor lacks falls back to
+    // the next narrower. Every engine gives the same value.
+    static DWORD Update(DWORD crc, const void* data, unsigned length, Crc32Engine engine);
 };
