@@ -28,11 +28,19 @@ int FieldNumber(const std::string& field)
     return static_cast<int>(value);
 }
 
+// Letters match in either case; a double-byte character matches only itself,
+// so its second byte is never taken for a letter.
 bool SameNameNoCase(const std::string& a, const char* b)
 {
     size_t i = 0;
     for (; i < a.size() && b[i]; ++i) {
         unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x >= 0x81 && x <= 0xFE && i + 1 < a.size()) {
+            if (x != y || a[i + 1] != b[i + 1])
+                return false;
+            ++i;
+            continue;
+        }
         if (x >= 'A' && x <= 'Z')
             x = static_cast<unsigned char>(x - 'A' + 'a');
         if (y >= 'A' && y <= 'Z')

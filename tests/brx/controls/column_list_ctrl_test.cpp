@@ -41,6 +41,11 @@ TEST(ColumnSpec, FindsNamesOnlyAndWithoutCase)
     EXPECT_EQ(FindColumnInSpec(spec, "C"), -1);
     EXPECT_EQ(FindColumnInSpec(spec, nullptr), -1);
     EXPECT_EQ(FindColumnInSpec("用户名|100|0|积分|60|1", "积分"), 1);
+    // The second byte of a double-byte character is no letter: 0x81 0x41 and
+    // 0x81 0x61 are two different characters.
+    EXPECT_EQ(FindColumnInSpec("\x81\x41|10|0|\x81\x61|20|0", "\x81\x61"), 1);
+    EXPECT_EQ(FindColumnInSpec("\x81\x41|10|0", "\x81\x61"), -1);
+    EXPECT_EQ(FindColumnInSpec("\x81\x41x|10|0", "\x81\x41X"), 0);
 }
 
 TEST(ColumnSpec, ManyColumnsStopAtThePartLimit)

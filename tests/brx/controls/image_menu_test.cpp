@@ -95,6 +95,44 @@ TEST_F(ImageMenuTest, MissingOrCutTemplateBuildsNothing)
     }
 }
 
+TEST_F(ImageMenuTest, TemplateBytesAsTheResourceCompilerWritesThem)
+{
+    // Header with an offset of 2 (two filler bytes), a popup P holding "a" and
+    // a last popup S with "b", then a plain top-level command Q ending the menu.
+    const std::vector<BYTE> bytes = {
+        0, 0, 2, 0, 0xEE, 0xEE,      // version 0, offset 2, filler
+        0x10, 0, 'P', 0, 0, 0,       // popup
+        0x00, 0, 7, 0, 'a', 0, 0, 0,  // command 7
+        0x90, 0, 'S', 0, 0, 0,       // popup, last of P
+        0x81, 0, 8, 0, 'b', 0, 0, 0,  // grayed command 8, last of S
+        0x80, 0, 9, 0, 'Q', 0, 0, 0,  // command 9, last of the top level
+    };
+    CImageMenu menu;
+    ASSERT_TRUE(menu.LoadMenuTemplateBytes(bytes.data(), bytes.size()));
+    ASSERT_EQ(GetMenuItemCount(menu.m_hMenu), 2);
+    EXPECT_EQ(GetMenuItemID(menu.m_hMenu, 1), 9u);
+    char text[8];
+    GetMenuString(menu.m_hMenu, 1, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "Q");
+    EXPECT_EQ(menu.Items()[1]->flags, MF_BYPOSITION);
+    EXPECT_EQ(TypeOf(menu.m_hMenu, 1) & MF_OWNERDRAW, 0u);
+
+    auto* p = dynamic_cast<CImageMenu*>(menu.GetSubImageMenu(0));
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(GetMenuItemCount(p->m_hMenu), 2);
+    EXPECT_EQ(p->Items()[0]->text, u"a");
+    EXPECT_EQ(p->Items()[0]->command, 7u);
+    auto* sub = dynamic_cast<CImageMenu*>(p->GetSubImageMenu(1));
+    ASSERT_NE(sub, nullptr);
+    ASSERT_EQ(GetMenuItemCount(sub->m_hMenu), 1);
+    // The end mark is not passed on; the other flags are.
+    EXPECT_EQ(sub->Items()[0]->flags, MF_GRAYED | MF_OWNERDRAW);
+    EXPECT_EQ(p->Items()[1]->flags, MF_POPUP | MF_OWNERDRAW);
+    int position = -1;
+    EXPECT_EQ(menu.FindItemMenu(8, &position), sub);
+    EXPECT_EQ(position, 0);
+}
+
 TEST_F(ImageMenuTest, AcceleratorsArePaddedToTheWidestCommandWord)
 {
     RegisterMenu(131, {{u"P", 0, 0, {{u"Go\tCtrl+G", 1, 0, {}}, {u"Much longer words", 2, 0, {}}}}});
