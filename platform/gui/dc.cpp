@@ -383,10 +383,10 @@ int CDC::GetDeviceCaps(int index) const
     switch (index) {
     case HORZRES: return GetSystemMetrics(SM_CXSCREEN);
     case VERTRES: return GetSystemMetrics(SM_CYSCREEN);
-    case BITSPIXEL: return 32;
+    case BITSPIXEL: return platform::ScreenBitsPerPixel();
     case PLANES: return 1;
     case NUMCOLORS: return -1;
-    case RASTERCAPS: return RC_BITBLT | RC_STRETCHBLT;
+    case RASTERCAPS: return RC_BITBLT | RC_STRETCHBLT | (platform::ScreenHasPalette() ? RC_PALETTE : 0);
     case LOGPIXELSX:
     case LOGPIXELSY: return platform::ScreenDpi();
     default: return 0;
@@ -819,6 +819,12 @@ BOOL GetTextExtentPoint32(HDC dc, const char* text, int count, SIZE* size)
         return FALSE;
     *size = w->GetTextExtent(text, count);
     return TRUE;
+}
+
+BOOL TextOut(HDC dc, int x, int y, const char* text, int count)
+{
+    CDC* w = CDC::FromHandle(dc);
+    return w ? w->TextOut(x, y, text, count) : FALSE;
 }
 
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush)

@@ -180,6 +180,11 @@ BOOL StretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int sx,
                 DWORD rop);
 int GetDeviceCaps(HDC dc, int index);
 BOOL GetTextExtentPoint32(HDC dc, const char* text, int count, SIZE* size);
+inline BOOL GetTextExtentPoint32A(HDC dc, const char* text, int count, SIZE* size)
+{
+    return GetTextExtentPoint32(dc, text, count, size);
+}
+BOOL TextOut(HDC dc, int x, int y, const char* text, int count);
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 int DrawText(HDC dc, const char* text, int count, RECT* rect, UINT format);
 COLORREF SetTextColor(HDC dc, COLORREF colour);

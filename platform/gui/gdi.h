@@ -77,8 +77,13 @@ void SetSysColorForTest(int index, COLORREF colour);
 void SetSystemMetricForTest(int index, int value);
 void SetScreenDpiForTest(int dpi);
 void SetWorkAreaForTest(const RECT& area);
+// The depth device contexts report (BITSPIXEL, RC_PALETTE); drawing stays
+// 32-bit whatever is set.
+void SetScreenDepthForTest(int bitsPerPixel, bool palette);
 void ResetSystemTables();
 int ScreenDpi();
+int ScreenBitsPerPixel();
+bool ScreenHasPalette();
 
 // The font family that every Chinese (and unknown) face maps to.
 const char* CjkFontFamily();

@@ -47,7 +47,15 @@ public:
             x = short(x + 55);
         }
         m_cancelId = m_buttons.size() == 1 ? m_buttons[0].id : IDCANCEL;
+        m_defaultId = m_buttons[size_t(defIndex)].id;
         InitModalIndirect(&m_box, owner);
+    }
+    BOOL OnInitDialog() override
+    {
+        // The default button starts with the focus, as in the system's boxes.
+        if (CWnd* def = GetDlgItem(m_defaultId))
+            def->SetFocus();
+        return FALSE;
     }
     BOOL OnCommand(WPARAM wParam, LPARAM) override
     {
@@ -71,6 +79,7 @@ private:
     DialogTemplate m_box;
     std::vector<ButtonSpec> m_buttons;
     int m_cancelId = IDCANCEL;
+    int m_defaultId = IDOK;
 };
 
 }  // namespace

@@ -25,6 +25,8 @@ struct Tables {
     std::map<int, int> metrics;
     int dpi = 96;
     RECT workArea{0, 0, 1024, 738};
+    int bitsPerPixel = 32;
+    bool palette = false;
 };
 
 std::recursive_mutex g_lock;
@@ -142,12 +144,33 @@ void ResetSystemTables()
     T().metrics.clear();
     T().dpi = 96;
     T().workArea = RECT{0, 0, 1024, 738};
+    T().bitsPerPixel = 32;
+    T().palette = false;
 }
 
 int ScreenDpi()
 {
     std::lock_guard<std::recursive_mutex> guard(g_lock);
     return T().dpi;
+}
+
+void SetScreenDepthForTest(int bitsPerPixel, bool palette)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    T().bitsPerPixel = bitsPerPixel;
+    T().palette = palette;
+}
+
+int ScreenBitsPerPixel()
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    return T().bitsPerPixel;
+}
+
+bool ScreenHasPalette()
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    return T().palette;
 }
 
 const char* CjkFontFamily() { return "WenQuanYi Micro Hei"; }

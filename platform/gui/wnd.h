@@ -270,6 +270,7 @@ HWND GetForegroundWindow();
 BOOL SetForegroundWindow(HWND hwnd);
 HWND WindowFromPoint(POINT screenPoint);
 BOOL GetCursorPos(POINT* p);
+BOOL SetCursorPos(int x, int y);
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
 BOOL UpdateWindow(HWND hwnd);
 BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags);

@@ -721,8 +721,8 @@ CWnd* CWnd::GetNextDlgTabItem(CWnd* control, BOOL previous) const
     std::vector<CWnd*> stops;
     for (HWND child : m_state->children) {
         CWnd::State* cs = FindState(child);
-        if (cs && cs->object && (cs->style & WS_TABSTOP) && cs->object->IsWindowVisible() &&
-            !(cs->style & WS_DISABLED))
+        // The control's own styles count, so that a dialog not yet shown has tab stops.
+        if (cs && cs->object && (cs->style & WS_TABSTOP) && (cs->style & WS_VISIBLE) && !(cs->style & WS_DISABLED))
             stops.push_back(cs->object);
     }
     if (stops.empty())

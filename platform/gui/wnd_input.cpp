@@ -1,6 +1,7 @@
 // The widget of a window: Qt's events become mouse and key messages, with
 // Windows' capture, cursor, leave-tracking and focus rules.
 #include <QApplication>
+#include <QCursor>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -429,6 +430,14 @@ BOOL GetCursorPos(POINT* p)
     if (!p)
         return FALSE;
     *p = POINT{g_cursor.x(), g_cursor.y()};
+    return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y)
+{
+    g_cursor = QPoint(x, y);
+    if (HasWindowSystem())
+        QCursor::setPos(x, y);
     return TRUE;
 }
 

@@ -196,3 +196,61 @@ TEST_F(DialogTest, FormViewsHandleEnterAndEscapeLikeDialogs)
 }
 
 }  // namespace
+
+namespace {
+
+// Answers the box that is up by pressing a key a moment after it opened.
+class KeyPresser : public CWnd {
+public:
+    UINT key = VK_RETURN;
+    void OnTimer(UINT_PTR id) override
+    {
+        CWnd* focus = CWnd::GetFocus();
+        if (!focus || !dynamic_cast<CDialog*>(focus->GetTopLevelParent()))
+            return;  // the box is not up yet: try at the next tick
+        KillTimer(id);
+        platform::SimulateKey(key);
+    }
+};
+
+struct BoxCase {
+    const char* name;
+    UINT type;
+    UINT key;
+    int expected;
+};
+
+class RealMessageBox : public DialogTest, public ::testing::WithParamInterface<BoxCase> {};
+
+TEST_P(RealMessageBox, WithoutAHookTheBoxIsAModalDialog)
+{
+    auto previous = platform::SetMessageBoxHook(nullptr);
+    KeyPresser presser;
+    ASSERT_TRUE(presser.CreateEx(0, nullptr, "", WS_POPUP, CRect(0, 0, 1, 1), nullptr, 0));
+    presser.key = GetParam().key;
+    presser.SetTimer(1, 50);
+    std::atomic<bool> done{false};
+    HANDLE ticker = platform::StartThread(
+        [&done] {
+            while (!done.load()) {
+                platform::AdvanceManualClock(10);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        },
+        nullptr);
+    int answer = MessageBox(nullptr, "通讯线程创建失败。", "提示", GetParam().type);
+    done = true;
+    WaitForSingleObject(ticker, INFINITE);
+    CloseHandle(ticker);
+    EXPECT_EQ(answer, GetParam().expected);
+    platform::SetMessageBoxHook(previous);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RealMessageBox,
+                         ::testing::Values(BoxCase{"OkByEnter", MB_OK | MB_ICONSTOP, VK_RETURN, IDOK},
+                                           BoxCase{"OkByEscape", MB_OK, VK_ESCAPE, IDOK},
+                                           BoxCase{"OkCancelByEscape", MB_OKCANCEL, VK_ESCAPE, IDCANCEL},
+                                           BoxCase{"SecondDefaultByEnter", MB_YESNO | MB_DEFBUTTON2, VK_RETURN, IDNO}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
