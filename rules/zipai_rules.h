@@ -252,4 +252,5 @@ protected:
     bool PlayOpenForClaim();
     bool CardOnOffer(int card, int source);
     void AfterFourTurn(int seat);
+    void TakeClaimedIntoThree(const ClaimRecord& record, int handState, int claimedState, int type, int list);
 };

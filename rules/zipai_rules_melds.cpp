@@ -20,27 +20,35 @@ int ZiPaiRules::CloseRobbingWindow()
     return 1;
 }
 
-int ZiPaiRules::ExecutePeng(const ClaimRecord* r)
+// The claimed card and the claimant's two listed cards become one three on
+// the claimant's table (a peng or the first combination of a chi).
+void ZiPaiRules::TakeClaimedIntoThree(const ClaimRecord& r, int handState, int claimedState, int type, int list)
 {
-    if (!r || !ZiPaiSeat(r->claimant)) return 0;
-    const int seat = r->claimant;
+    const int seat = r.claimant;
     m_fourChain = 0;
     CloseRobbingWindow();
     ClearClaimOptions();
     for (int i = 0; i < 2; ++i)
-        if (r->listed[i] >= 0) SetCardState(r->listed[i], kCardPengHand);
-    SetCardState(r->card, kCardPengClaimed);
+        if (r.listed[i] >= 0) SetCardState(r.listed[i], handState);
+    SetCardState(r.card, claimedState);
     MeldRecord meld;
-    meld.cards[0] = r->listed[0];
-    meld.cards[1] = r->listed[1];
-    meld.cards[2] = r->card;
-    meld.fromSeat = r->source;
-    meld.type = kZiPaiPeng;
+    meld.cards[0] = r.listed[0];
+    meld.cards[1] = r.listed[1];
+    meld.cards[2] = r.card;
+    meld.fromSeat = r.source;
+    meld.type = type;
     AddMeld(seat, meld);
-    m_meldLists[kListPeng][seat].push_back(meld);
-    if (MeldSeat(r->source)) RemoveFromDiscards(r->source, r->card);
-    for (int i = 0; i < 2; ++i) TakeCard(seat, r->listed[i]);
-    SetHolder(r->card, seat);
+    m_meldLists[list][seat].push_back(meld);
+    if (MeldSeat(r.source)) RemoveFromDiscards(r.source, r.card);
+    for (int i = 0; i < 2; ++i) TakeCard(seat, r.listed[i]);
+    SetHolder(r.card, seat);
+}
+
+int ZiPaiRules::ExecutePeng(const ClaimRecord* r)
+{
+    if (!r || !ZiPaiSeat(r->claimant)) return 0;
+    const int seat = r->claimant;
+    TakeClaimedIntoThree(*r, kCardPengHand, kCardPengClaimed, kZiPaiPeng, kListPeng);
     EnterPengPhase(seat);
     GiveTurnAfterPeng(seat);
     if (MeldSeat(r->source)) ++m_pengFed[r->source][seat];
@@ -54,23 +62,7 @@ int ZiPaiRules::ExecuteChiCombos(const ZiPaiClaimRecord* r)
 {
     if (!r || !ZiPaiSeat(r->claimant)) return 0;
     const int seat = r->claimant;
-    m_fourChain = 0;
-    CloseRobbingWindow();
-    ClearClaimOptions();
-    for (int i = 0; i < 2; ++i)
-        if (r->listed[i] >= 0) SetCardState(r->listed[i], kCardChiHand);
-    SetCardState(r->card, kCardChiClaimed);
-    MeldRecord meld;
-    meld.cards[0] = r->listed[0];
-    meld.cards[1] = r->listed[1];
-    meld.cards[2] = r->card;
-    meld.fromSeat = r->source;
-    meld.type = kZiPaiCombination;
-    AddMeld(seat, meld);
-    m_meldLists[kListChi][seat].push_back(meld);
-    if (MeldSeat(r->source)) RemoveFromDiscards(r->source, r->card);
-    for (int i = 0; i < 2; ++i) TakeCard(seat, r->listed[i]);
-    SetHolder(r->card, seat);
+    TakeClaimedIntoThree(ToClaimRecord(*r), kCardChiHand, kCardChiClaimed, kZiPaiCombination, kListChi);
     for (int j = 0; j < std::clamp<int>(r->furtherCount, 0, 2); ++j) {
         MeldRecord more;
         for (int i = 0; i < 3; ++i) {
