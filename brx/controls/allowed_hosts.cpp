@@ -127,7 +127,13 @@ std::string FilterHostOfUrl(std::string_view url, bool* isHttp)
         LowerAscii(&head);
         return head;
     }
-    QUrl parsed(QString::fromLatin1(url.data(), static_cast<int>(url.size())), QUrl::StrictMode);
+    // Only the authority decides, and it ends where a browser ends it (also at
+    // a backslash); the strict parser then takes it apart, so that what follows
+    // it (a blank or '|' in a path) cannot make an allowed host unparsable.
+    std::string_view rest = url.substr(7);
+    std::string_view authority = rest.substr(0, rest.find_first_of("/\\?#"));
+    QUrl parsed(QStringLiteral("http://") + QString::fromLatin1(authority.data(), static_cast<int>(authority.size())),
+                QUrl::StrictMode);
     if (!parsed.isValid() || parsed.host().isEmpty())
         return {};
     *isHttp = true;

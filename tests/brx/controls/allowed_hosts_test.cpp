@@ -74,7 +74,12 @@ INSTANTIATE_TEST_SUITE_P(
         UrlCase{"http://evil#.ads.example.net/", false},
         UrlCase{"http://x.ads.example.net@evil.org/", false},
         UrlCase{"http://evil.org\\.ads.example.net/", false},
-        UrlCase{"data:x.ads.example.net", false}));
+        UrlCase{"data:x.ads.example.net", false},
+        UrlCase{"http://evil.org\\@ads.example.net/", false},  // a browser ends the host at the backslash
+        // Characters after the host that a strict parser refuses do not matter.
+        UrlCase{"http://ads.example.net/a b|c^?q=%zz", true},
+        UrlCase{"http://shop.test:8080?x", true},
+        UrlCase{"http://ads example.net/", false}));
 
 TEST(HostFilter, RefusesEverythingWithoutAReadableList)
 {
