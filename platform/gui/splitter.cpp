@@ -205,7 +205,10 @@ BOOL CSplitterWnd::OnEraseBkgnd(CDC*) { return TRUE; }
 BOOL CSplitterWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     CWnd* parent = GetParent();
-    return parent ? BOOL(parent->SendMessage(WM_COMMAND, wParam, lParam) != 0 || TRUE) : FALSE;
+    if (!parent)
+        return FALSE;
+    parent->SendMessage(WM_COMMAND, wParam, lParam);
+    return TRUE;
 }
 
 BOOL CSplitterWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
