@@ -253,4 +253,6 @@ protected:
     bool CardOnOffer(int card, int source);
     void AfterFourTurn(int seat);
     void TakeClaimedIntoThree(const ClaimRecord& record, int handState, int claimedState, int type, int list);
+    void MarkHandThreeForFour(int* three, int card, int seat);
+    void MarkShownThreeForFour(const int* cards);
 };

@@ -82,6 +82,24 @@ int ZiPaiRules::ExecuteChiCombos(const ZiPaiClaimRecord* r)
     return 0;
 }
 
+// The other three cards of the kind in the seat's hand go into a four.
+void ZiPaiRules::MarkHandThreeForFour(int* three, int card, int seat)
+{
+    OtherHandCardsOfKind(three, card, seat);
+    for (int i = 0; i < 3; ++i)
+        if (three[i] >= 0) SetCardState(three[i], kCardFourOwn);
+}
+
+// A shown three's cards go into a four, each keeping whether it was claimed.
+void ZiPaiRules::MarkShownThreeForFour(const int* cards)
+{
+    for (int i = 0; i < 3; ++i) {
+        const int state = CardState(cards[i]);
+        if (state == kCardPengHand) SetCardState(cards[i], kCardFourOwn);
+        if (state == kCardPengClaimed) SetCardState(cards[i], kCardFourClaimed);
+    }
+}
+
 // After a four: the maker discards next while it has fewer than two fours and
 // a loose card; otherwise the turn goes on without a discard.
 void ZiPaiRules::AfterFourTurn(int seat)
@@ -104,9 +122,7 @@ int ZiPaiRules::ExecuteFourFromThree(const ClaimRecord* r)
     m_fourChain = 0;
     CloseRobbingWindow();
     int three[4];
-    OtherHandCardsOfKind(three, r->card, seat);
-    for (int i = 0; i < 3; ++i)
-        if (three[i] >= 0) SetCardState(three[i], kCardFourOwn);
+    MarkHandThreeForFour(three, r->card, seat);
     const int from = HolderOf(r->card);
     SetCardState(r->card, kCardFourClaimed);
     MeldRecord meld;
@@ -135,11 +151,7 @@ int ZiPaiRules::ExecuteFourFromShown(const ClaimRecord* r)
     const int seat = r->claimant;
     ++m_fourChain;
     CloseRobbingWindow();
-    for (int i = 0; i < 3; ++i) {
-        const int state = CardState(r->listed[i]);
-        if (state == kCardPengHand) SetCardState(r->listed[i], kCardFourOwn);
-        if (state == kCardPengClaimed) SetCardState(r->listed[i], kCardFourClaimed);
-    }
+    MarkShownThreeForFour(r->listed);
     SetCardState(r->card, kCardFourOwn);
     MeldRecord meld;
     std::copy(r->listed, r->listed + 3, meld.cards);
@@ -165,9 +177,7 @@ int ZiPaiRules::ExecuteFourFromHand(int card, int seat)
     m_fourChain = 0;
     CloseRobbingWindow();
     int three[4];
-    OtherHandCardsOfKind(three, card, seat);
-    for (int i = 0; i < 3; ++i)
-        if (three[i] >= 0) SetCardState(three[i], kCardFourOwn);
+    MarkHandThreeForFour(three, card, seat);
     SetCardState(card, kCardFourClaimed);
     MeldRecord meld;
     std::copy(three, three + 3, meld.cards);
@@ -191,11 +201,7 @@ int ZiPaiRules::ExecuteFourFromOwnThree(int index, int seat, int card)
     ++m_fourChain;
     CloseRobbingWindow();
     const MeldRecord old = m_meldLists[kListPeng][seat][static_cast<std::size_t>(index)];
-    for (int i = 0; i < 3; ++i) {
-        const int state = CardState(old.cards[i]);
-        if (state == kCardPengHand) SetCardState(old.cards[i], kCardFourOwn);
-        if (state == kCardPengClaimed) SetCardState(old.cards[i], kCardFourClaimed);
-    }
+    MarkShownThreeForFour(old.cards);
     SetCardState(card, kCardFourOwn);
     MeldRecord meld;
     std::copy(old.cards, old.cards + 3, meld.cards);
