@@ -1,6 +1,7 @@
 #include "brx/aes_cipher.h"
 
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -97,27 +98,34 @@ bool AesHardwareAvailable()
     return available;
 }
 
+bool AesWideHardwareAvailable()
+{
+    static const bool available = [] {
+        __builtin_cpu_init();
+        return AesHardwareAvailable() && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("vaes");
+    }();
+    return available;
+}
+
 AesCipher::AesCipher(AesEngine engine)
-    : hardware_(engine != AesEngine::Portable && AesHardwareAvailable())
+    : hardware_(engine != AesEngine::Portable && AesHardwareAvailable()),
+      wide_(hardware_ && (engine == AesEngine::Automatic || engine == AesEngine::WideHardware) &&
+            AesWideHardwareAvailable())
 {
 }
 
-namespace {
-void Wipe(void* area, std::size_t n)
-{
-    volatile BYTE* p = static_cast<volatile BYTE*>(area);
-    for (std::size_t i = 0; i < n; ++i)
-        p[i] = 0;
-}
-}  // namespace
+AesCipher::~AesCipher() { WipeSchedules(); }
 
-AesCipher::~AesCipher()
+void AesCipher::WipeSchedules()
 {
-    // Round keys are key material: do not leave them behind in freed memory.
-    Wipe(encWords_, sizeof encWords_);
-    Wipe(decWords_, sizeof decWords_);
-    Wipe(encBytes_, sizeof encBytes_);
-    Wipe(decBytes_, sizeof decBytes_);
+    // Round keys are key material: do not leave them behind in freed memory
+    // (explicit_bzero is not optimised away). Only what SetKey wrote.
+    const std::size_t words = rounds_ ? std::size_t(4 * (rounds_ + 1)) : 0;
+    explicit_bzero(encWords_, 4 * words);
+    explicit_bzero(encBytes_, 4 * words);
+    explicit_bzero(decBytes_, 4 * words);
+    if (!hardware_)
+        explicit_bzero(decWords_, 4 * words);
 }
 
 bool AesCipher::SetKey(const BYTE* key, int keyBits)
@@ -125,21 +133,29 @@ bool AesCipher::SetKey(const BYTE* key, int keyBits)
     const int nk = KeyWordsFor(keyBits);
     if (nk == 0 || !key)
         return false;
+    if (rounds_ > nk + 6)
+        WipeSchedules();  // a longer key's last round keys would stay behind
     keyWords_ = nk;
     rounds_ = nk + 6;
     const int total = 4 * (rounds_ + 1);
     for (int i = 0; i < nk; ++i)
         encWords_[i] = LoadBig(key + 4 * i);
     DWORD rcon = 1;
-    for (int i = nk; i < total; ++i) {
+    for (int i = nk, column = 0; i < total; ++i, column = column + 1 == nk ? 0 : column + 1) {
         DWORD temp = encWords_[i - 1];
-        if (i % nk == 0) {
+        if (column == 0) {
             temp = SubWord((temp << 8) | (temp >> 24)) ^ (rcon << 24);
             rcon = XTime(static_cast<BYTE>(rcon));
-        } else if (nk > 6 && i % nk == 4) {
+        } else if (nk > 6 && column == 4) {
             temp = SubWord(temp);
         }
         encWords_[i] = encWords_[i - nk] ^ temp;
+    }
+    if (hardware_) {
+        for (int i = 0; i < total; ++i)
+            StoreBig(encBytes_ + 4 * i, encWords_[i]);
+        aes_hardware::InverseKeys(encBytes_, rounds_, decBytes_);
+        return true;
     }
     // Equivalent inverse cipher: round keys reversed, inner ones through InvMixColumns.
     for (int r = 0; r <= rounds_; ++r)
@@ -159,8 +175,12 @@ bool AesCipher::SetKey(const BYTE* key, int keyBits)
 
 void AesCipher::EncryptBlock(const BYTE* in, BYTE* out) const
 {
+    if (rounds_ == 0) {
+        std::memmove(out, in, kBlockSize);
+        return;
+    }
     if (hardware_) {
-        aes_hardware::EncryptBlocks(encBytes_, rounds_, in, out, 1);
+        aes_hardware::EncryptBlocks(encBytes_, rounds_, in, out, 1, false);
         return;
     }
     const DWORD* rk = encWords_;
@@ -187,8 +207,12 @@ void AesCipher::EncryptBlock(const BYTE* in, BYTE* out) const
 
 void AesCipher::DecryptBlock(const BYTE* in, BYTE* out) const
 {
+    if (rounds_ == 0) {
+        std::memmove(out, in, kBlockSize);
+        return;
+    }
     if (hardware_) {
-        aes_hardware::DecryptBlocks(decBytes_, rounds_, in, out, 1);
+        aes_hardware::DecryptBlocks(decBytes_, rounds_, in, out, 1, false);
         return;
     }
     const DWORD* rk = decWords_;
@@ -215,8 +239,13 @@ void AesCipher::DecryptBlock(const BYTE* in, BYTE* out) const
 
 void AesCipher::EncryptBlocks(const BYTE* in, BYTE* out, std::size_t blocks) const
 {
+    if (rounds_ == 0) {
+        if (blocks)
+            std::memmove(out, in, kBlockSize * blocks);
+        return;
+    }
     if (hardware_) {
-        aes_hardware::EncryptBlocks(encBytes_, rounds_, in, out, blocks);
+        aes_hardware::EncryptBlocks(encBytes_, rounds_, in, out, blocks, wide_);
         return;
     }
     for (std::size_t i = 0; i < blocks; ++i)
@@ -225,8 +254,13 @@ void AesCipher::EncryptBlocks(const BYTE* in, BYTE* out, std::size_t blocks) con
 
 void AesCipher::DecryptBlocks(const BYTE* in, BYTE* out, std::size_t blocks) const
 {
+    if (rounds_ == 0) {
+        if (blocks)
+            std::memmove(out, in, kBlockSize * blocks);
+        return;
+    }
     if (hardware_) {
-        aes_hardware::DecryptBlocks(decBytes_, rounds_, in, out, blocks);
+        aes_hardware::DecryptBlocks(decBytes_, rounds_, in, out, blocks, wide_);
         return;
     }
     for (std::size_t i = 0; i < blocks; ++i)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -37,6 +38,8 @@ protected:
     {
         if (GetParam() == AesEngine::Hardware && !AesHardwareAvailable())
             GTEST_SKIP() << "processor has no AES instructions";
+        if (GetParam() == AesEngine::WideHardware && !AesWideHardwareAvailable())
+            GTEST_SKIP() << "processor has no wide AES instructions";
     }
 };
 
@@ -46,7 +49,8 @@ TEST_P(AesPaths, Fips197VectorsForEveryKeySize)
     for (const auto& c : kFips197) {
         AesCipher aes(GetParam());
         ASSERT_TRUE(aes.SetKey(Hex(c.key).data(), c.keyBits));
-        EXPECT_EQ(aes.UsesHardware(), GetParam() == AesEngine::Hardware);
+        EXPECT_EQ(aes.UsesHardware(), GetParam() != AesEngine::Portable);
+        EXPECT_EQ(aes.UsesWideHardware(), GetParam() == AesEngine::WideHardware);
         BYTE out[16];
         aes.EncryptBlock(plain.data(), out);
         EXPECT_EQ(std::vector<BYTE>(out, out + 16), Hex(c.cipher)) << c.keyBits;
@@ -86,8 +90,55 @@ TEST_P(AesPaths, ManyBlocksMatchOpenSslInPlace)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, AesPaths, testing::Values(AesEngine::Portable, AesEngine::Hardware),
-                         [](const auto& info) { return info.param == AesEngine::Portable ? "Portable" : "Hardware"; });
+// Block counts around the step sizes of the hardware paths (8 and 16 blocks),
+// with the output where the codec puts it: in place, or 20 bytes before the
+// input over the bytes already read.
+TEST_P(AesPaths, EveryBlockCountMatchesOpenSslInPlaceAndShiftedDown)
+{
+    std::mt19937 rng(11);
+    std::vector<BYTE> key(16);
+    for (auto& b : key)
+        b = BYTE(rng());
+    for (std::size_t blocks : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 24u, 31u, 32u, 33u, 250u, 4096u}) {
+        std::vector<BYTE> data(16 * blocks);
+        for (auto& b : data)
+            b = BYTE(rng());
+        std::vector<BYTE> expected(data.size() + 16);
+        EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+        EVP_EncryptInit_ex(ctx, EVP_aes_128_ecb(), nullptr, key.data(), nullptr);
+        EVP_CIPHER_CTX_set_padding(ctx, 0);
+        int n = 0;
+        EVP_EncryptUpdate(ctx, expected.data(), &n, data.data(), int(data.size()));
+        EVP_CIPHER_CTX_free(ctx);
+        expected.resize(std::size_t(n));
+
+        AesCipher aes(GetParam());
+        ASSERT_TRUE(aes.SetKey(key.data(), 128));
+        std::vector<BYTE> area(20 + data.size());
+        std::copy(data.begin(), data.end(), area.begin() + 20);
+        aes.EncryptBlocks(area.data() + 20, area.data(), blocks);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), area.begin())) << blocks;
+        std::copy(expected.begin(), expected.end(), area.begin() + 20);
+        aes.DecryptBlocks(area.data() + 20, area.data(), blocks);
+        EXPECT_TRUE(std::equal(data.begin(), data.end(), area.begin())) << blocks;
+        std::vector<BYTE> work = data;
+        aes.EncryptBlocks(work.data(), work.data(), blocks);
+        EXPECT_EQ(work, expected) << blocks;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, AesPaths,
+                         testing::Values(AesEngine::Portable, AesEngine::Hardware, AesEngine::WideHardware),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case AesEngine::Portable:
+                                 return "Portable";
+                             case AesEngine::Hardware:
+                                 return "Hardware";
+                             default:
+                                 return "WideHardware";
+                             }
+                         });
 
 TEST(AesCipher, KeySizesSelectTheRoundsAndOthersAreRefused)
 {
@@ -104,6 +155,39 @@ TEST(AesCipher, KeySizesSelectTheRoundsAndOthersAreRefused)
         if (c.accepted) {
             EXPECT_EQ(aes.Rounds(), c.rounds) << c.bits;
         }
+    }
+}
+
+TEST(AesCipher, WithoutAKeyBlocksAreCopiedUnchanged)
+{
+    for (AesEngine engine : {AesEngine::Portable, AesEngine::Automatic}) {
+        AesCipher aes(engine);
+        std::vector<BYTE> data(16 * 20);
+        for (std::size_t i = 0; i < data.size(); ++i)
+            data[i] = BYTE(i);
+        std::vector<BYTE> out(data.size());
+        aes.EncryptBlocks(data.data(), out.data(), 20);
+        EXPECT_EQ(out, data);
+        aes.DecryptBlock(data.data(), out.data());
+        EXPECT_TRUE(std::equal(out.begin(), out.begin() + 16, data.begin()));
+    }
+}
+
+TEST(AesCipher, AShorterKeyAfterALongerOneEnciphersAsAFreshCipher)
+{
+    const BYTE key[32] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
+    const BYTE plain[16] = {42};
+    for (AesEngine engine : {AesEngine::Portable, AesEngine::Automatic}) {
+        AesCipher reused(engine), fresh(engine);
+        ASSERT_TRUE(reused.SetKey(key, 256));
+        ASSERT_TRUE(reused.SetKey(key, 128));
+        ASSERT_TRUE(fresh.SetKey(key, 128));
+        BYTE a[16], b[16];
+        reused.EncryptBlock(plain, a);
+        fresh.EncryptBlock(plain, b);
+        EXPECT_TRUE(std::equal(a, a + 16, b));
+        reused.DecryptBlock(a, b);
+        EXPECT_TRUE(std::equal(b, b + 16, plain));
     }
 }
 
