@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPixmap>
+#include <QWidget>
 #include <array>
 
 #include "platform/base/clock.h"
@@ -89,6 +91,7 @@ TEST_F(ColourRampTest, EachTickMovesTheColoursOneBandRight)
     const Bands first{kWhite, kLight, kMid, kBlue, kMid, kLight};
     Tick();
     EXPECT_EQ(Shown(), (Bands{kLight, kWhite, kLight, kMid, kBlue, kMid}));
+    EXPECT_TRUE(parent_.GetWidget()->grab().save("colour_ramp_one_tick.png"));
     for (int i = 0; i < 5; ++i)
         Tick();
     EXPECT_EQ(Shown(), first);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPixmap>
+#include <QWidget>
 #include <vector>
 
 namespace {
@@ -204,6 +206,7 @@ TEST_F(SplitterWindowTest, StyleChangeShowsAtTheNextRepaintOfTheBars)
 
     splitter_.Invalidate();
     splitter_.UpdateWindow();
+    EXPECT_TRUE(frame_.GetWidget()->grab().save("flat_splitter_bitmap_bar.png"));
     for (int y : {0, 1, 50, 199})
         for (int x = barX; x < barX + 5; ++x) {
             COLORREF c = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <set>
 
 namespace {
 
@@ -149,6 +150,42 @@ TEST(GradientPainterTest, PaintsTheBandsOnTheDevice)
     painter.Paint(&across.dc, RECT{0, 0, 100, 2});
     EXPECT_EQ(across.At(99, 0), RGB(0, 0, 0));
     EXPECT_EQ(across.At(0, 1), RGB(198, 0, 0));
+}
+
+// The colours down one column of a canvas, top to bottom, without repeats.
+std::set<COLORREF> ColumnColours(const Canvas& canvas, int x, int from, int to)
+{
+    std::set<COLORREF> colours;
+    for (int y = from; y < to; ++y)
+        colours.insert(canvas.At(x, y));
+    return colours;
+}
+
+TEST(GradientPainterTest, DeviceDepthLimitsTheColours)
+{
+    const struct {
+        const char* name;
+        int bitsPerPixel;
+        bool palette;
+        size_t lowerColours;  // distinct colours in the lower (stepped) half
+        BYTE lastLevel;       // of the bottom row: step m - 1 of m
+    } cases[] = {
+        {"true colour", 32, false, 200, 253},
+        {"palette", 8, true, 118, 252},  // 236 palette colours shared by two segments
+        {"16 colours", 4, false, 1, 0},  // no gradient at all: the first colour
+    };
+    for (const auto& c : cases) {
+        platform::SetScreenDepthForTest(c.bitsPerPixel, c.palette);
+        Canvas canvas(3, 400);
+        CGradientPainter painter;
+        painter.SetDirection(CGradientPainter::kTopToBottom);
+        SetColors(&painter, 3, RGB(0, 0, 0), RGB(0, 0, 0), RGB(255, 255, 255));
+        painter.Paint(&canvas.dc, RECT{0, 0, 3, 400});
+        EXPECT_EQ(ColumnColours(canvas, 1, 0, 200), std::set<COLORREF>{RGB(0, 0, 0)}) << c.name;
+        EXPECT_EQ(ColumnColours(canvas, 1, 200, 400).size(), c.lowerColours) << c.name;
+        EXPECT_EQ(canvas.At(2, 399), RGB(c.lastLevel, c.lastLevel, c.lastLevel)) << c.name;
+    }
+    platform::ResetSystemTables();
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPixmap>
+#include <QWidget>
 #include <functional>
 #include <vector>
 
@@ -34,9 +36,12 @@ public:
     {
         if (LOWORD(wParam) == kButtonId && HIWORD(wParam) == BN_CLICKED)
             ++clicks;
+        if (LOWORD(wParam) == kButtonId && HIWORD(wParam) == BN_DOUBLECLICKED)
+            ++doubleClicks;
         return CWnd::OnCommand(wParam, lParam);
     }
     int clicks = 0;
+    int doubleClicks = 0;
 };
 
 class ImageButtonTest : public testing::Test {
@@ -355,6 +360,45 @@ TEST_F(ImageButtonTest, DoubleClickIsTwoClicks)
     Mouse(WM_LBUTTONDBLCLK, {20, 20}, MK_LBUTTON);
     Mouse(WM_LBUTTONUP, {20, 20});
     EXPECT_EQ(parent_.clicks, 2);
+    EXPECT_EQ(parent_.doubleClicks, 0);  // the second click is an ordinary one
+}
+
+TEST_F(ImageButtonTest, EachStateShowsItsOwnBackground)
+{
+    const COLORREF active = RGB(0, 0, 160), normal = RGB(220, 220, 250), focused = RGB(0, 200, 0);
+    CImageButton idle, focus, hovered, disabled;
+    const struct {
+        CImageButton* button;
+        const char* caption;
+        RECT rect;
+        COLORREF background;
+    } cases[] = {
+        {&idle, "Idle", {10, 10, 110, 40}, normal},
+        {&focus, "Focused", {10, 50, 110, 80}, focused},
+        {&hovered, "Hovered", {120, 10, 220, 40}, active},
+        {&disabled, "Disabled", {10, 90, 110, 120}, normal},
+    };
+    UINT id = 600;
+    for (const auto& c : cases) {
+        MakeFaceCell(*c.button, 0, c.caption, c.rect, id++);
+        c.button->SetStateColor(CImageButton::kBackActive, active);
+        c.button->SetStateColor(CImageButton::kBackNormal, normal);
+        c.button->SetStateColor(CImageButton::kBackFocused, focused);
+        c.button->SetStateColor(CImageButton::kTextActive, RGB(255, 255, 0));
+        ASSERT_EQ(c.button->SetStateIcons(MakeIcon(16, kIconColour), CImageButton::kGreyCopy), 0);
+    }
+    disabled.EnableWindow(FALSE);
+    focus.SetFocus();
+    Mouse(WM_MOUSEMOVE, {150, 20});
+    ASSERT_TRUE(hovered.IsHovered());
+    EXPECT_TRUE(parent_.GetWidget()->grab().save("image_button_states.png"));
+    for (const auto& c : cases)
+        EXPECT_EQ(Pixel(*c.button, 1, 1), c.background) << c.caption;
+
+    // Hovering the focused button: the hovered colour wins.
+    Mouse(WM_MOUSEMOVE, {50, 60});
+    EXPECT_EQ(Pixel(focus, 1, 1), active);
+    EXPECT_EQ(Pixel(hovered, 1, 1), normal);
 }
 
 TEST_F(ImageButtonTest, TipIsInactiveUntilActivated)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPixmap>
+#include <QWidget>
 #include <vector>
 
 namespace {
@@ -124,6 +126,7 @@ TEST_F(LinkStaticTest, HoverRedrawsAtOnceAndLeavingRestoresTheLinkColour)
     // Drawn before any further message is handled.
     EXPECT_TRUE(link_.IsHovering());
     EXPECT_EQ(CWnd::GetCapture(), &link_);
+    EXPECT_TRUE(parent_.GetWidget()->grab().save("link_static_hovered.png"));
     Ink hovered = InkOfText();
     EXPECT_GT(hovered.green, 0);
     EXPECT_EQ(hovered.red, 0);
@@ -169,6 +172,15 @@ TEST_F(LinkStaticTest, ClickReachesTheParentAsStaticClicked)
     platform::SimulateMouse(&parent_, WM_LBUTTONUP, {30, 20});
     ASSERT_EQ(parent_.commands.size(), 1u);
     EXPECT_EQ(parent_.commands[0], MAKEWPARAM(kLinkId, STN_CLICKED));
+
+    // The usual way: hovered first, so the click comes through the capture.
+    MoveTo({30, 20});
+    ASSERT_EQ(CWnd::GetCapture(), &link_);
+    platform::SimulateMouse(&parent_, WM_LBUTTONDOWN, {30, 20}, MK_LBUTTON);
+    platform::SimulateMouse(&parent_, WM_LBUTTONUP, {30, 20});
+    ASSERT_EQ(parent_.commands.size(), 2u);
+    EXPECT_EQ(parent_.commands[1], MAKEWPARAM(kLinkId, STN_CLICKED));
+    EXPECT_TRUE(link_.IsHovering());
 }
 
 TEST_F(LinkStaticTest, CursorIsTheHandUnlessCleared)

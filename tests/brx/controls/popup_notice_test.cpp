@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPixmap>
+#include <QWidget>
 #include <string>
 #include <vector>
 
@@ -103,6 +105,7 @@ TEST_F(PopupNoticeTest, RisesDwellsAndSinksTickByTick)
     EXPECT_EQ(VisibleRows(window), 115);
     EXPECT_EQ(log_.events.back(), "A shown");
 
+    EXPECT_TRUE(notice->GetWidget()->grab().save("notice_risen.png"));
     // The gradient lies over the visible rows: back colour on top, near the edge colour at the bottom.
     COLORREF top = 0, bottom = 0;
     ASSERT_TRUE(platform::GrabClientPixels(notice, 120, 0, &top));
@@ -245,6 +248,28 @@ TEST_F(PopupNoticeTest, StaticTextsLieOnTheGradient)
     for (int tick = 0; tick < 3; ++tick)
         Tick();
     EXPECT_EQ(CPopupNotice::OpenNotices(), 0);
+}
+
+TEST_F(PopupNoticeTest, TheWindowNamedByTheCallerHasTheForeground)
+{
+    CWnd game, chat;
+    for (CWnd* w : {&game, &chat})
+        ASSERT_TRUE(w->CreateEx(0, AfxRegisterWndClass(0), "top", WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 100},
+                                nullptr, 0));
+    chat.SetForegroundWindow();
+    auto* notice = new RecordingNotice(&log_, "A");
+    notice->SetBackColor(RGB(0, 0, 128));
+    ASSERT_TRUE(notice->Popup(kTemplateId, game.GetSafeHwnd(), nullptr));
+    EXPECT_EQ(::GetForegroundWindow(), game.GetSafeHwnd());
+    for (int tick = 0; tick < 5; ++tick)
+        Tick();
+    EXPECT_EQ(::GetForegroundWindow(), game.GetSafeHwnd());  // shown without activation
+    notice->Dismiss();
+    for (int tick = 0; tick < 6; ++tick)
+        Tick();
+    EXPECT_EQ(CPopupNotice::OpenNotices(), 0);
+    game.DestroyWindow();
+    chat.DestroyWindow();
 }
 
 TEST_F(PopupNoticeTest, NoticeWithoutATemplateIsNotCountedAsOpen)

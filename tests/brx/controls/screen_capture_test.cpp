@@ -235,6 +235,24 @@ TEST_F(ScreenCaptureTest, ScreenCaptureShowsTheWindowsWhereTheyAre)
     ExpectNear(image.At(20, 20), GetRValue(desktop), GetGValue(desktop), GetBValue(desktop), "desktop");
 }
 
+TEST_F(ScreenCaptureTest, OnlyThirtyTwoAndSixteenBitScreensAreWritten)
+{
+    platform::SetSystemMetricForTest(SM_CXSCREEN, 64);
+    platform::SetSystemMetricForTest(SM_CYSCREEN, 40);
+    const struct {
+        int bitsPerPixel;
+        bool written;
+    } cases[] = {{32, true}, {16, true}, {24, false}, {8, false}, {4, false}};
+    for (const auto& c : cases) {
+        platform::SetScreenDepthForTest(c.bitsPerPixel, c.bitsPerPixel <= 8);
+        const std::string path = PathOf(("depth" + std::to_string(c.bitsPerPixel) + ".jpg").c_str());
+        CaptureScreenToJpeg(path.c_str(), 75);
+        EXPECT_EQ(fs::exists(path), c.written) << c.bitsPerPixel;
+    }
+    platform::ResetSystemTables();
+    EXPECT_TRUE(boxes_.empty());
+}
+
 TEST_F(ScreenCaptureTest, WindowCaptureRefusesADeadWindow)
 {
     EXPECT_EQ(CaptureWindowToJpeg(nullptr, PathOf("none.jpg").c_str(), 75), 0);
