@@ -248,4 +248,6 @@ protected:
     bool CardInHand(int card, int seat);
     bool RunRuleBlocks() const;
     bool WithinClaimWindow(DWORD since) const;
+    int OtherSeatHoldsOption(const ClaimRecord* record, int options);
+    int OtherSeatCanRobFour(const ClaimRecord* record, DWORD since);
 };

@@ -288,48 +288,48 @@ int MeldTable::ValidateFour(const ClaimRecord* r)
 
 // --- The claim window ----------------------------------------------------------------------------
 
-int MeldTable::MustWaitPeng(const ClaimRecord* r)
+// 1 while the claim window is open and another seat holds one of the options.
+int MeldTable::OtherSeatHoldsOption(const ClaimRecord* r, int options)
 {
     if (!WithinClaimWindow(m_removeTick))
         return 0;
     for (int i = 0; i < m_chairCount && i < kMeldSeats; ++i)
-        if (i != r->claimant && (m_claimOptions[i] & kClaimHu))
+        if (i != r->claimant && (m_claimOptions[i] & options))
             return 1;
     return 0;
+}
+
+// 1 while the window opened at `since` lasts and a third seat could rob the four.
+int MeldTable::OtherSeatCanRobFour(const ClaimRecord* r, DWORD since)
+{
+    if (!WithinClaimWindow(since))
+        return 0;
+    for (int i = 0; i < m_chairCount && i < kMeldSeats; ++i) {
+        WinResult scratch{};
+        if (i != r->source && i != r->claimant && (IsWin(i, r->card, &scratch, kSituationRobbedFour) & 8))
+            return 1;
+    }
+    return 0;
+}
+
+int MeldTable::MustWaitPeng(const ClaimRecord* r)
+{
+    return OtherSeatHoldsOption(r, kClaimHu);
 }
 
 int MeldTable::MustWaitAction(const ClaimRecord* r)
 {
-    if (!WithinClaimWindow(m_removeTick))
-        return 0;
-    for (int i = 0; i < m_chairCount && i < kMeldSeats; ++i)
-        if (i != r->claimant && (m_claimOptions[i] & (kClaimPeng | kClaimFour | kClaimHu)))
-            return 1;
-    return 0;
+    return OtherSeatHoldsOption(r, kClaimPeng | kClaimFour | kClaimHu);
 }
 
 int MeldTable::MustWaitFour512(const ClaimRecord* r)
 {
-    if (!WithinClaimWindow(m_removeTick))
-        return 0;
-    for (int i = 0; i < m_chairCount && i < kMeldSeats; ++i) {
-        WinResult scratch{};
-        if (i != r->source && i != r->claimant && (IsWin(i, r->card, &scratch, kSituationRobbedFour) & 8))
-            return 1;
-    }
-    return 0;
+    return OtherSeatCanRobFour(r, m_removeTick);
 }
 
 int MeldTable::MustWaitFourMove(const ClaimRecord* r)
 {
-    if (!WithinClaimWindow(m_robTick))
-        return 0;
-    for (int i = 0; i < m_chairCount && i < kMeldSeats; ++i) {
-        WinResult scratch{};
-        if (i != r->source && i != r->claimant && (IsWin(i, r->card, &scratch, kSituationRobbedFour) & 8))
-            return 1;
-    }
-    return 0;
+    return OtherSeatCanRobFour(r, m_robTick);
 }
 
 int MeldTable::CanDraw(int seat)
