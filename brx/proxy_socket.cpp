@@ -14,11 +14,11 @@
 
 #include "brx/socket_engine.h"
 #include "platform/base/clock.h"
+#include "platform/core/message_queue.h"
 
 namespace {
 
 constexpr unsigned kMaxHttpAnswer = 8192;
-constexpr DWORD kPollSliceMs = 50;
 
 bool SafeName(const std::string& name)
 {
@@ -604,27 +604,54 @@ int BlockingProxySocket::BlockingConnect(const char* host, unsigned port, int ki
     Close();
     if (!ConnectHost(host, port))
         return 0;
+    // The handshake steps run from a watch on the socket, inside the
+    // thread's message wait, so that its messages are handled meanwhile.
+    platform::EnsureMessageQueue();
+    auto wanted = [this] { return short(connecting() || hasOutput() ? POLLOUT : POLLIN); };
+    int watch = 0;
+    auto unwatch = [&watch] {
+        if (watch > 0)
+            platform::RemoveWatch(watch);
+        watch = 0;
+    };
+    auto step = [this, &watch, &unwatch, wanted](short revents) {
+        if (connecting() || (revents & POLLOUT))
+            OnWritable();
+        else
+            OnReceive();
+        if (socket() < 0 || tunnelReady())
+            unwatch();  // done with, or closed by a failed handshake
+        else
+            platform::ChangeWatch(watch, wanted());
+    };
+    if (socket() >= 0 && !tunnelReady())
+        watch = platform::WatchDescriptor(socket(), wanted(), step);
     const DWORD start = GetTickCount();
     const DWORD limit = timeoutSeconds > 0 ? DWORD(timeoutSeconds) * 1000 : 0;
-    while (!tunnelReady()) {
-        if (socket() < 0)
+    for (;;) {
+        MSG msg;
+        while (!tunnelReady() && socket() >= 0 && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                unwatch();
+                Close();
+                return 0;
+            }
+            DispatchMessage(&msg);
+        }
+        if (tunnelReady()) {
+            unwatch();
+            return 1;
+        }
+        if (socket() < 0) {
+            unwatch();
             return 0;  // failed and closed
-        if (GetTickCount() - start >= limit) {
+        }
+        const DWORD passed = GetTickCount() - start;
+        if (passed >= limit || watch <= 0) {
+            unwatch();
             Close();
             return 0;
         }
-        pollfd p{socket(), short(connecting() || hasOutput() ? POLLOUT : POLLIN), 0};
-        int rc = ::poll(&p, 1, int(kPollSliceMs));
-        if (rc < 0 && errno != EINTR) {
-            Close();
-            return 0;
-        }
-        if (rc <= 0)
-            continue;
-        if (connecting() || (p.revents & POLLOUT))
-            OnWritable();
-        else if (p.revents & (POLLIN | POLLHUP | POLLERR))
-            OnReceive();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, limit - passed, 0);
     }
-    return 1;
 }

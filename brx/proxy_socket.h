@@ -162,8 +162,10 @@ private:
 class BlockingProxySocket : public ProxySocket {
 public:
     // Connects through the proxy and waits, at most timeoutSeconds in all (on
-    // GetTickCount), until the tunnel stands. A user name turns on the
-    // credentials for SOCKS5 and HTTP. Returns 1, or 0 with the socket closed.
+    // GetTickCount), until the tunnel stands, handling the calling thread's
+    // messages meanwhile; a WM_QUIT ends the wait (and is taken). A user name
+    // turns on the credentials for SOCKS5 and HTTP. Returns 1, or 0 with the
+    // socket closed.
     int BlockingConnect(const char* host, unsigned port, int kind, const std::string& proxyHost, int proxyPort,
                         const std::string& user, const std::string& password, int timeoutSeconds,
                         int unusedFlag = 0);

@@ -277,16 +277,17 @@ void SocketEngine::Close()
         CloseHandleIf(&socketThread_);
         socketThreadId_ = 0;
     }
+    CancelAll();
+    // Requests on other threads leave at once on the quit event; the
+    // connections they hold stay alive until they do, and the socket is
+    // closed only then, so that none of them sends on a reused descriptor.
+    for (int i = 0; i < 30 && busy_ > 0; ++i)
+        Sleep(100);
     if (socket_ >= 0) {
         ::close(socket_);
         socket_ = kInvalidSocket;
     }
     SetSocketId(0);
-    CancelAll();
-    // Requests on other threads leave at once on the quit event; the
-    // connections they hold stay alive until they do.
-    for (int i = 0; i < 30 && busy_ > 0; ++i)
-        Sleep(100);
     RemoveAllConnections();
     busy_ = 0;
     CloseHandleIf(&readyEvent_);

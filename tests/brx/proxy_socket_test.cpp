@@ -494,6 +494,59 @@ TEST_F(ProxyFailures, AProxyThatHangsUpMidAnswerFails)
     fake.Join();
 }
 
+// The connect waits on the calling thread (the user-interface thread), which
+// keeps handling its messages meanwhile; a quit ends the wait.
+TEST(ProxyWait, TheThreadsMessagesAreHandledAndAQuitEndsTheConnect)
+{
+    struct Outcome {
+        int result = -1;
+        int dispatched = 0;
+        bool quitLeft = false;
+        int socket = 0;
+    };
+    auto run = [](bool quit, bool answer) {
+        FakeProxy fake;
+        fake.Serve([answer](FakeProxy& f) {
+            if (!f.Accept() || f.Read(3).size() != 3 || !answer)
+                return;
+            f.Send(S({5, 0}));
+            if (f.Read(10).size() == 10)
+                f.Send(S({5, 0, 0, 1, 127, 0, 0, 1, 0x10, 0x20}));
+        });
+        Outcome out;
+        std::thread ui([&] {
+            platform::EnsureMessageQueue();
+            HWND window = platform::CreateMessageWindow([&](HWND, UINT message, WPARAM, LPARAM) -> LRESULT {
+                if (message == WM_USER + 5)
+                    ++out.dispatched;
+                return 0;
+            });
+            PostMessage(window, WM_USER + 5, 0, 0);
+            if (quit)
+                PostQuitMessage(0);
+            BlockingProxySocket proxy;
+            out.result = proxy.BlockingConnect("127.0.0.1", 21300, kProxySocks5, "127.0.0.1", fake.port(), "", "", 10);
+            out.socket = proxy.socket();
+            MSG msg;
+            out.quitLeft = PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0;
+            DestroyWindow(window);
+        });
+        ui.join();
+        fake.Join();
+        return out;
+    };
+    Outcome answered = run(false, true);
+    EXPECT_EQ(answered.result, 1);
+    EXPECT_EQ(answered.dispatched, 1) << "a message posted before the connect waited until it was over";
+    EXPECT_GE(answered.socket, 0);
+
+    Outcome quit = run(true, false);
+    EXPECT_EQ(quit.result, 0);
+    EXPECT_EQ(quit.dispatched, 1);
+    EXPECT_FALSE(quit.quitLeft) << "the connect takes the quit";
+    EXPECT_EQ(quit.socket, -1);
+}
+
 // Real proxies installed on the machine, each on a free port of its own.
 struct RealProxy : ProxyEndToEnd {
     nettest::ProxyProcess process;

@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -456,6 +458,32 @@ TEST_F(ManualClockEngine, CloseEndsAWaitingRequest)
     waiting.join();
     EXPECT_EQ(result, 0);
     EXPECT_EQ(timedOut, 1);
+}
+
+TEST_F(SocketEngineTest, CloseEndsARequestStuckSendingBeforeTheSocketGoes)
+{
+    ConnectAndGreet();
+    // The peer reads nothing, so a large message fills the socket and its
+    // sender waits for room, on another thread, while Close runs.
+    const int small = 4096;
+    setsockopt(engine.GetSocket(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    const int fd = engine.GetSocket();
+    Bytes big(16u * 1024 * 1024, 0xA5);
+    int result = -1, timedOut = -1;
+    MessageRecord reply{};
+    std::thread sending([&] { result = Request(221080, big, true, &reply, &timedOut, 30000); });
+    int queued = 0;
+    for (int i = 0; i < 50000000 && queued == 0; ++i) {
+        if (ioctl(fd, SIOCOUTQ, &queued) != 0)
+            queued = 0;
+        std::this_thread::yield();
+    }
+    ASSERT_GT(queued, 0) << "the message never started to go out";
+    engine.Close();
+    sending.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(timedOut, 0) << "the send gave up; no reply was awaited yet";
+    EXPECT_EQ(engine.GetSocket(), kInvalidSocket);
 }
 
 }  // namespace
