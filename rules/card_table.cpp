@@ -370,28 +370,31 @@ int CardTable::CardState(int id)
     return card ? card->state : kNoSuchCard;
 }
 
-int CardTable::SetCardState(int id, int state)
+namespace {
+
+// Sets the field in every record of the id; returns the last previous value, 0 when none matched.
+int SetFieldOfCard(std::vector<CardRecord>& deck, int id, std::int32_t CardRecord::*field, int value)
 {
     int previous = 0;
-    for (CardRecord& card : m_deck) {
+    for (CardRecord& card : deck) {
         if (card.id == id) {
-            previous = card.state;
-            card.state = state;
+            previous = card.*field;
+            card.*field = value;
         }
     }
     return previous;
 }
 
+}  // namespace
+
+int CardTable::SetCardState(int id, int state)
+{
+    return SetFieldOfCard(m_deck, id, &CardRecord::state, state);
+}
+
 int CardTable::SetHolder(int id, int seat)
 {
-    int previous = 0;
-    for (CardRecord& card : m_deck) {
-        if (card.id == id) {
-            previous = card.holder;
-            card.holder = seat;
-        }
-    }
-    return previous;
+    return SetFieldOfCard(m_deck, id, &CardRecord::holder, seat);
 }
 
 int CardTable::MoveCard(int id, int seat)
