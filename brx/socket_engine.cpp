@@ -432,6 +432,10 @@ int SocketEngine::SendRequest(const MessageContext* context, const MessageRecord
     const bool replyExpected = context->replyExpected != 0;
     if (replyExpected && !reply)
         return 0;
+    // A length the data cannot back would go out as a body the peer cannot
+    // read (or be read from a null block).
+    if (request->length < 0 || (request->length > 0 && !request->data))
+        return 0;
 
     std::optional<Lock> sending(std::in_place, &connection->sendLock);
     ByteBuffer& body = connection->body;

@@ -460,6 +460,34 @@ TEST_F(ManualClockEngine, CloseEndsAWaitingRequest)
     EXPECT_EQ(timedOut, 1);
 }
 
+TEST_F(SocketEngineTest, ARequestWhoseLengthItsDataCannotBackSendsNothing)
+{
+    ConnectAndGreet();
+    struct Case {
+        const char* what;
+        int length;
+    } cases[] = {{"data missing", 5}, {"negative length", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MessageContext context{};
+        context.replyExpected = 0;
+        MessageRecord request{};
+        request.head[1] = 229500;
+        request.length = c.length;
+        int timedOut = -1;
+        EXPECT_EQ(engine.SendRequest(&context, &request, nullptr, &timedOut, 1000, 0, 0, 1), 0);
+        EXPECT_EQ(timedOut, 0);
+    }
+    // The stream is intact: the next message is the first the peer sees.
+    PeerMessage got;
+    peer.Serve([&](TestPeer& p) { p.ReadMessage(&got); });
+    int timedOut = -1;
+    EXPECT_EQ(Request(229500, Text("fine"), false, nullptr, &timedOut), 1);
+    peer.Join();
+    EXPECT_EQ(got.data, Text("fine"));
+    EXPECT_EQ(got.serial, 1);
+}
+
 TEST_F(SocketEngineTest, CloseEndsARequestStuckSendingBeforeTheSocketGoes)
 {
     ConnectAndGreet();
