@@ -117,53 +117,76 @@ int TableBase::DepositOf(int chair) const
 
 void TableBase::Init() {}
 
-void TableBase::Reset(int full)
+// Who sits in the chair and what stays with the sitter between hands.
+void TableBase::ClearChairSitter(int chair)
 {
-    const DWORD now = GetTickCount();
-    if (full) {
-        for (int chair = 0; chair < kMaxChairs; ++chair) {
-            m_chairUser[chair] = nullptr;
-            m_lookers[chair].clear();
-            m_chairValueA[chair] = 0;
-            m_chairFlags[chair] = 0;
-            m_chairFlagsB[chair] = 0;
-            m_chairTeam[chair] = -1;
-            m_chairTick[chair] = 0;
-        }
-        m_users.clear();
-        m_allFlag2 = m_allFlag4 = m_allFlag4000 = 0;
-        m_earlyLeaveGate = 0;
-        std::fill(std::begin(m_handExtra), std::end(m_handExtra), 0);
-        m_base = 0;
-        m_depositUnit = 0;
-        m_start = StartParameters{};
-        m_carryValue = 0;
-        m_handCount = 0;
-        m_banker = 0;
-        m_lastResultFlags = 0;
-        m_resetTick = now;
-        std::fill(m_anonData.begin(), m_anonData.end(), SimulatedCell{});
-    }
-    std::memset(m_handId, 0, sizeof m_handId);
-    std::fill(std::begin(m_dice), std::end(m_dice), 0);
+    m_chairUser[chair] = nullptr;
+    EmptyLookers(chair);
+    m_chairValueA[chair] = 0;
+    m_chairFlags[chair] = 0;
+    m_chairFlagsB[chair] = 0;
+    m_chairTeam[chair] = -1;
+    m_chairTick[chair] = 0;
+}
+
+// What the chair gathered during the hand.
+void TableBase::ClearChairHand(int chair)
+{
+    m_chairValueB[chair] = m_chairValueC[chair] = m_chairValueD[chair] = m_chairValueE[chair] = 0;
+    m_chairValueF[chair] = 0;
+    m_chairThinkMs[chair] = 0;
+    m_chairState[chair] = 0;
+    m_chairWeight[chair] = 0;
+    m_chairCounter[chair] = 0;
+}
+
+// The game's settings and running totals.
+void TableBase::ClearGameTotals()
+{
+    m_allFlag2 = m_allFlag4 = m_allFlag4000 = 0;
+    m_earlyLeaveGate = 0;
+    std::fill(std::begin(m_handExtra), std::end(m_handExtra), 0);
+    m_base = 0;
+    m_depositUnit = 0;
+    m_start = StartParameters{};
+    m_carryValue = 0;
+    m_handCount = 0;
+    m_banker = 0;
+    m_lastResultFlags = 0;
+}
+
+// The status, the turn and the stored outcome of the hand.
+void TableBase::ClearHandProgress(DWORD now)
+{
     m_status = 0;
     m_statusTick = now;
     m_turnChair = -1;
     m_turnTick = m_turnStartTick = m_handStartTick = 0;
-    for (int chair = 0; chair < kMaxChairs; ++chair) {
-        m_chairValueB[chair] = m_chairValueC[chair] = m_chairValueD[chair] = m_chairValueE[chair] = 0;
-        m_chairValueF[chair] = 0;
-        m_chairThinkMs[chair] = 0;
-        m_chairState[chair] = 0;
-        m_chairWeight[chair] = 0;
-        m_chairCounter[chair] = 0;
-        m_chairRefund[chair] = 0;
-    }
     m_outcome = 0;
     m_storedResult.reset();
     m_storedCompanionA = 0;
     m_storedCompanionB = -1;
     m_storedFourth = 0;
+}
+
+void TableBase::Reset(int full)
+{
+    const DWORD now = GetTickCount();
+    if (full) {
+        for (int chair = 0; chair < kMaxChairs; ++chair)
+            ClearChairSitter(chair);
+        m_users.clear();
+        ClearGameTotals();
+        m_resetTick = now;
+        std::fill(m_anonData.begin(), m_anonData.end(), SimulatedCell{});
+    }
+    std::memset(m_handId, 0, sizeof m_handId);
+    std::fill(std::begin(m_dice), std::end(m_dice), 0);
+    ClearHandProgress(now);
+    for (int chair = 0; chair < kMaxChairs; ++chair) {
+        ClearChairHand(chair);
+        m_chairRefund[chair] = 0;
+    }
 }
 
 void TableBase::ResetAll()
@@ -175,50 +198,20 @@ void TableBase::ClearChair(int chair)
 {
     if (!ValidChair(chair))
         return;
-    m_chairUser[chair] = nullptr;
-    EmptyLookers(chair);
-    m_chairValueA[chair] = 0;
-    m_chairFlags[chair] = 0;
-    m_chairFlagsB[chair] = 0;
-    m_chairTeam[chair] = -1;
-    m_chairTick[chair] = 0;
-    m_chairValueB[chair] = m_chairValueC[chair] = m_chairValueD[chair] = m_chairValueE[chair] = 0;
-    m_chairValueF[chair] = 0;
-    m_chairThinkMs[chair] = 0;
-    m_chairState[chair] = 0;
-    m_chairWeight[chair] = 0;
-    m_chairCounter[chair] = 0;
+    ClearChairSitter(chair);
+    ClearChairHand(chair);
 }
 
 void TableBase::ResetHandState()
 {
     const DWORD now = GetTickCount();
-    m_allFlag2 = m_allFlag4 = m_allFlag4000 = 0;
-    m_earlyLeaveGate = 0;
-    std::fill(std::begin(m_handExtra), std::end(m_handExtra), 0);
-    m_base = 0;
-    m_depositUnit = 0;
-    m_start = StartParameters{};
-    m_carryValue = 0;
-    m_handCount = 0;
-    m_banker = 0;
-    m_lastResultFlags = 0;
-    m_status = 0;
-    m_statusTick = now;
-    m_turnChair = -1;
-    m_turnTick = m_turnStartTick = m_handStartTick = 0;
-    m_outcome = 0;
-    m_storedResult.reset();
-    m_storedCompanionA = 0;
-    m_storedCompanionB = -1;
-    m_storedFourth = 0;
+    ClearGameTotals();
+    ClearHandProgress(now);
     m_resetTick = now;
 }
 
-void TableBase::RemoveLooker(DWORD userId, int chair)
+void TableBase::DeleteUser(DWORD userId)
 {
-    if (chair >= 0 && chair < kMaxChairs)
-        m_lookers[chair].erase(userId);
     auto it = m_users.find(userId);
     if (it != m_users.end()) {
         ForgetUserObject(it->second.get());
@@ -226,15 +219,17 @@ void TableBase::RemoveLooker(DWORD userId, int chair)
     }
 }
 
+void TableBase::RemoveLooker(DWORD userId, int chair)
+{
+    if (chair >= 0 && chair < kMaxChairs)
+        m_lookers[chair].erase(userId);
+    DeleteUser(userId);
+}
+
 void TableBase::RemoveUserFromChairs(DWORD userId, int deleteUser)
 {
-    if (deleteUser) {
-        auto it = m_users.find(userId);
-        if (it != m_users.end()) {
-            ForgetUserObject(it->second.get());
-            m_users.erase(it);
-        }
-    }
+    if (deleteUser)
+        DeleteUser(userId);
     for (auto& lookers : m_lookers)
         lookers.erase(userId);
 }

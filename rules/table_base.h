@@ -250,6 +250,12 @@ protected:
     int DepositOf(int chair) const;
 
 private:
+    void ClearChairSitter(int chair);
+    void ClearChairHand(int chair);
+    void ClearGameTotals();
+    void ClearHandProgress(DWORD now);
+    void DeleteUser(DWORD userId);
+
     std::unordered_map<DWORD, std::unique_ptr<TableUser>> m_users;
     std::unordered_map<DWORD, TableUser*> m_lookers[kMaxChairs];
     std::vector<std::unique_ptr<TableUser>> m_releasedUsers;
