@@ -65,12 +65,15 @@ void CPopupNotice::PostNcDestroy()
 
 HBRUSH CPopupNotice::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor)
 {
+    // The base first: a control that colours itself (a link) sets its text
+    // colour there.
+    HBRUSH brush = CDialog::OnCtlColor(dc, wnd, ctlColor);
     if (ctlColor == CTLCOLOR_STATIC) {
         // Static texts lie on the gradient.
         dc->SetBkMode(TRANSPARENT);
         return reinterpret_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
     }
-    return CDialog::OnCtlColor(dc, wnd, ctlColor);
+    return brush;
 }
 
 BOOL CPopupNotice::OnEraseBkgnd(CDC* dc)

@@ -110,6 +110,14 @@ TEST_F(ColourRampTest, NewColoursShowAtTheNextTick)
     EXPECT_EQ(Pixel(4 * 16 + 8), kBlue);  // not repainted yet
     Tick();
     EXPECT_EQ(Pixel(4 * 16 + 8), RGB(0, 255, 0));
+
+    // Or at the next paint, with the peak back on band 3.
+    ramp_.StopTimer();
+    ramp_.SetColors(RGB(255, 0, 0), kWhite);
+    ramp_.Invalidate();
+    ramp_.UpdateWindow();
+    EXPECT_EQ(Pixel(3 * 16 + 8), RGB(255, 0, 0));
+    EXPECT_EQ(Pixel(8), kWhite);
 }
 
 TEST_F(ColourRampTest, BandsSplitTheWidthAndTheLastTakesTheRest)

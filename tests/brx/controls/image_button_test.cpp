@@ -230,6 +230,37 @@ TEST_F(ImageButtonTest, WithACaptionTheIconSitsThreePixelsFromTheLeft)
     EXPECT_TRUE(inkRightOfIcon);
 }
 
+TEST_F(ImageButtonTest, CaptionIsCentredBesideTheIconAndShiftsWhilePressed)
+{
+    CImageButton button;
+    MakeFaceCell(button, 0, "OK", {10, 10, 110, 40});
+    button.SetStateColor(CImageButton::kBackActive, kWhite);
+    ASSERT_EQ(button.SetStateIcons(MakeIcon(16, kIconColour), nullptr), 0);
+    // The bounding box of the caption's ink, right of the icon.
+    auto captionInk = [&] {
+        CRect box(1000, 1000, -1, -1);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 21; x < 100; ++x)
+                if (Pixel(button, x, y) != kWhite) {
+                    box.left = std::min(box.left, LONG(x));
+                    box.top = std::min(box.top, LONG(y));
+                    box.right = std::max(box.right, LONG(x + 1));
+                    box.bottom = std::max(box.bottom, LONG(y + 1));
+                }
+        return box;
+    };
+    const CRect idle = captionInk();
+    ASSERT_LT(idle.left, idle.right);
+    // The space left beside the icon is x 19..100 (3 + 16 pixels taken), the full height 0..30.
+    EXPECT_NEAR((idle.left + idle.right) / 2.0, (19 + 100) / 2.0, 2.0);
+    EXPECT_NEAR((idle.top + idle.bottom) / 2.0, 15.0, 3.0);
+
+    Mouse(WM_LBUTTONDOWN, {50, 20}, MK_LBUTTON);
+    const CRect pressed = captionInk();
+    Mouse(WM_LBUTTONUP, {50, 20});
+    EXPECT_EQ(pressed, CRect(idle.left + 1, idle.top + 1, idle.right + 1, idle.bottom + 1));
+}
+
 TEST_F(ImageButtonTest, GreyCopyShowsWhileIdleAndTheIconWhileHovered)
 {
     CImageButton button;

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
 #include <string>
 #include <vector>
 
+#include "brx/controls/link_static.h"
 #include "platform/base/clock.h"
 
 namespace {
@@ -246,6 +248,66 @@ TEST_F(PopupNoticeTest, StaticTextsLieOnTheGradient)
               hollow);
     notice->Dismiss();
     for (int tick = 0; tick < 3; ++tick)
+        Tick();
+    EXPECT_EQ(CPopupNotice::OpenNotices(), 0);
+}
+
+// A notice whose text is a link, as the answer notices have.
+class LinkNotice : public RecordingNotice {
+public:
+    using RecordingNotice::RecordingNotice;
+    CLinkStatic link;
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        CPopupNotice::OnInitDialog();
+        link.SubclassDlgItem(1001, this);
+        link.SetLinkColors(RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 0, 0));
+        return TRUE;
+    }
+};
+
+TEST_F(PopupNoticeTest, LinksOnANoticeKeepTheirOwnColours)
+{
+    auto* notice = new LinkNotice(&log_, "A");
+    notice->SetBackColor(0x808000);
+    ASSERT_TRUE(notice->Popup(kTemplateId, nullptr, nullptr));
+    for (int tick = 0; tick < 24; ++tick)
+        Tick();
+    // Text pixels of the link as the notice shows it: white, red and black ones.
+    auto ink = [&](int* white, int* red, int* black) {
+        *white = *red = *black = 0;
+        const QImage shot = notice->GetWidget()->grab().toImage();
+        CRect r;
+        notice->link.GetWindowRect(&r);
+        notice->ScreenToClient(&r);
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const QRgb c = shot.pixel(x, y);
+                const int cr = qRed(c), cg = qGreen(c), cb = qBlue(c);
+                *white += cr > 200 && cg > 200 && cb > 200;
+                *red += cr > 200 && cg < 100 && cb < 100;
+                *black += cr < 40 && cg < 40 && cb < 40;
+            }
+    };
+    int white = 0, red = 0, black = 0;
+    ink(&white, &red, &black);
+    EXPECT_TRUE(notice->GetWidget()->grab().save("notice_with_link.png"));
+    EXPECT_GT(white, 0);
+    EXPECT_EQ(black, 0);
+    COLORREF back = 0;
+    ASSERT_TRUE(platform::GrabClientPixels(notice, 1, 1, &back));
+    EXPECT_EQ(back, COLORREF(0x808000));  // the text lies on the gradient
+
+    platform::SimulateMouse(notice, WM_MOUSEMOVE, {20, 20});
+    ASSERT_TRUE(notice->link.IsHovering());
+    ink(&white, &red, &black);
+    EXPECT_GT(red, 0);
+    EXPECT_EQ(white, 0);
+    ReleaseCapture();
+    notice->Dismiss();
+    for (int tick = 0; tick < 30; ++tick)
         Tick();
     EXPECT_EQ(CPopupNotice::OpenNotices(), 0);
 }
