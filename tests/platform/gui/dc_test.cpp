@@ -82,6 +82,53 @@ TEST(DcText, DrawTextCalcRectAndAlignment)
     EXPECT_EQ(stray, 0);
 }
 
+struct TextCase {
+    const char* name;
+    const char* text;
+    UINT format;
+    int width;          // of the rectangle, in widths of "确"
+    int expectLines;    // lines measured by DT_CALCRECT
+    bool inkAtRightEdgeOnly;  // DT_RIGHT: ink ends at the right edge
+};
+
+class DcDrawText : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(DcDrawText, LayoutFollowsTheFlags)
+{
+    const TextCase& c = GetParam();
+    Canvas canvas(300, 200, RGB(255, 255, 255));
+    canvas.dc.SelectStockObject(DEFAULT_GUI_FONT);
+    const int unit = canvas.dc.GetTextExtent("确").cx;
+    const int lineHeight = canvas.dc.GetTextExtent("确").cy;
+    CRect calc(0, 0, c.width * unit, 0);
+    int h = canvas.dc.DrawText(c.text, -1, &calc, c.format | DT_CALCRECT);
+    EXPECT_EQ(h, c.expectLines * lineHeight);
+    CRect box(0, 0, c.width * unit, 200);
+    canvas.dc.SetBkMode(TRANSPARENT);
+    canvas.dc.DrawText(c.text, -1, &box, c.format);
+    int rightmost = -1;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 300; ++x) {
+            if (canvas.dc.GetPixel(x, y) != RGB(255, 255, 255))
+                rightmost = std::max(rightmost, x);
+        }
+    }
+    EXPECT_LT(rightmost, box.right);  // clipped to the rectangle
+    if (c.inkAtRightEdgeOnly) {
+        EXPECT_GE(rightmost, box.right - unit / 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DcDrawText,
+    ::testing::Values(TextCase{"SingleLineIgnoresBreaks", "确定\r\n确定", DT_SINGLELINE, 10, 1, false},
+                      TextCase{"LineBreaksWithoutWordBreak", "确定\r\n确定\n确", 0, 10, 3, false},
+                      TextCase{"WordBreakWraps", "确定确定确定", DT_WORDBREAK, 4, 2, false},
+                      TextCase{"RightAligned", "确定", DT_SINGLELINE | DT_RIGHT, 6, 1, true},
+                      TextCase{"EndEllipsisStaysInside", "确定确定确定确定", DT_SINGLELINE | DT_END_ELLIPSIS, 3, 1,
+                               false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(DcBlit, BitBltCopiesAndClipsAtTheEdges)
 {
     Canvas src(4, 4, RGB(0, 0, 255));
