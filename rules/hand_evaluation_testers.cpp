@@ -112,6 +112,19 @@ struct Tester {
         return RestWithFree(rest, a, b);
     }
 
+    // Held cards of the winning kind, which it completes into a pair (one held)
+    // or a three (two held); the rest reads naturally or wins as a whole.
+    bool SameKindMeld(std::initializer_list<int> kinds, bool naturalRest) const
+    {
+        if (!(naturalRest ? NaturalWithNaturalRest(kinds) : NaturalWithWinningRest(kinds)))
+            return false;
+        if (kinds.size() == 1)
+            AppendMeldKinds(result, kWinMeldPair, kind, kind, 0, 0);
+        else
+            AppendMeldKinds(result, kWinMeldThree, kind, kind, kind, 0);
+        return true;
+    }
+
     int Accept(int* flagWord, int bit) const
     {
         *flagWord |= bit;
@@ -161,17 +174,13 @@ int WaitSingle(const int* counts, int card, int A, int B, DWORD R, DWORD P, WinR
     const int k = t.kind;
     switch (t.path) {
     case Path::Natural:
-        if (t.NaturalWithNaturalRest({k})) {
-            AppendMeldKinds(result, kWinMeldPair, k, k, 0, 0);
+        if (t.SameKindMeld({k}, true))
             return t.Accept(&result.waitFlags, kWaitSingle);
-        }
         return 0;
     case Path::Free: {
         if (t.raw[k] > 0) {
-            if (t.NaturalWithWinningRest({k})) {
-                AppendMeldKinds(result, kWinMeldPair, k, k, 0, 0);
+            if (t.SameKindMeld({k}, false))
                 return t.Accept(&result.waitFlags, kWaitSingle);
-            }
             return 0;
         }
         const bool forbidden = ((R & kRuleSingleWaitWildSelfOnly) && !t.SelfDrawn()) ||
@@ -184,10 +193,8 @@ int WaitSingle(const int* counts, int card, int A, int B, DWORD R, DWORD P, WinR
         return 0;
     }
     case Path::WildAsFace:
-        if (t.NaturalWithWinningRest({k})) {
-            AppendMeldKinds(result, kWinMeldPair, k, k, 0, 0);
+        if (t.SameKindMeld({k}, false))
             return t.Accept(&result.waitFlags, kWaitSingle);
-        }
         [[fallthrough]];
     case Path::WildOnlyFree:
         if (t.SelfDrawn() && SingleWildcardSearch(t))
@@ -247,18 +254,14 @@ int WaitPairToThree(const int* counts, int card, int A, int B, DWORD R, DWORD P,
     const int k = t.kind;
     switch (t.path) {
     case Path::Natural:
-        if (t.NaturalWithNaturalRest({k, k})) {
-            AppendMeldKinds(result, kWinMeldThree, k, k, k, 0);
+        if (t.SameKindMeld({k, k}, true))
             return t.Accept(&result.waitFlags, kWaitPairToThree);
-        }
         return 0;
     case Path::Free: {
         const int held = t.raw[k];
         if (held >= 2) {
-            if (t.NaturalWithWinningRest({k, k})) {
-                AppendMeldKinds(result, kWinMeldThree, k, k, k, 0);
+            if (t.SameKindMeld({k, k}, false))
                 return t.Accept(&result.waitFlags, kWaitPairToThree);
-            }
             return 0;
         }
         int wild[2] = {0, 0};
@@ -278,10 +281,8 @@ int WaitPairToThree(const int* counts, int card, int A, int B, DWORD R, DWORD P,
         return 0;
     }
     case Path::WildAsFace:
-        if (t.NaturalWithWinningRest({k, k})) {
-            AppendMeldKinds(result, kWinMeldThree, k, k, k, 0);
+        if (t.SameKindMeld({k, k}, false))
             return t.Accept(&result.waitFlags, kWaitPairToThree);
-        }
         [[fallthrough]];
     case Path::WildOnlyFree:
         if (t.SelfDrawn() && PairToThreeWildcardSearch(t))
