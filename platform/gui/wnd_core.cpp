@@ -329,17 +329,23 @@ BOOL CWnd::CreateEx(DWORD exStyle, const char* className, const char* windowName
         st->surface = QImage(st->ClientRect().size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
         st->surface.fill(0);
     }
-    if (SendMessage(WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
-        DestroyWindow();
+    // A handler may destroy the window (and with it this object): look the
+    // handle up after every message instead of touching members.
+    if (::SendMessage(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+        ::DestroyWindow(hwnd);
         return FALSE;
     }
-    if (!m_hWnd)
+    if (!FindState(hwnd))
         return FALSE;
-    SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(st->ClientRect().width(), st->ClientRect().height()));
-    SendMessage(WM_MOVE, 0, MAKELPARAM(st->rect.x(), st->rect.y()));
-    if (m_hWnd && (DWORD(cs.style) & WS_VISIBLE))
-        ShowWindow((cs.style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : SW_SHOW);
-    return m_hWnd != nullptr;
+    QRect client = st->ClientRect();
+    ::SendMessage(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.width(), client.height()));
+    if (CWnd::State* now = FindState(hwnd))
+        ::SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(now->rect.x(), now->rect.y()));
+    if (!FindState(hwnd))
+        return FALSE;
+    if (DWORD(cs.style) & WS_VISIBLE)
+        ::ShowWindow(hwnd, (cs.style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : SW_SHOW);
+    return FindState(hwnd) ? TRUE : FALSE;
 }
 
 BOOL CWnd::DestroyWindow()

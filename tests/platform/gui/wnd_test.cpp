@@ -240,3 +240,39 @@ TEST_F(WndTest, WindowPosChangingMayAdjustTheNewRectangle)
 }
 
 }  // namespace
+
+namespace {
+
+class Refusing : public CWnd {
+public:
+    int OnCreate(CREATESTRUCT*) override { return -1; }
+};
+
+// Destroys itself while being created and deletes itself with its window.
+class SelfDestroying : public CWnd {
+public:
+    static int deleted;
+    int OnCreate(CREATESTRUCT*) override
+    {
+        DestroyWindow();
+        return 0;
+    }
+    void PostNcDestroy() override
+    {
+        ++deleted;
+        delete this;
+    }
+};
+int SelfDestroying::deleted = 0;
+
+TEST_F(WndTest, CreationFailsCleanlyWhenOnCreateRefusesOrTheWindowGoes)
+{
+    Refusing refusing;
+    EXPECT_FALSE(refusing.CreateEx(0, nullptr, "r", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+    EXPECT_EQ(refusing.m_hWnd, nullptr);
+    auto* self = new SelfDestroying;
+    EXPECT_FALSE(self->CreateEx(0, nullptr, "s", WS_POPUP | WS_VISIBLE, CRect(0, 0, 10, 10), nullptr, 0));
+    EXPECT_EQ(SelfDestroying::deleted, 1);
+}
+
+}  // namespace
