@@ -194,6 +194,35 @@ TEST_F(SplitterWindowTest, BorderedPaneGrowsOnePixelBeyondItsCell)
     EXPECT_EQ(plain.left, 101 + 5);
 }
 
+TEST(NestedSplitterTest, ASplitterPaneGrowsOnePixelBeyondItsCell)
+{
+    // The main frame's shape: a view beside a column of rows.
+    CWnd frame;
+    ASSERT_TRUE(frame.CreateEx(0, AfxRegisterWndClass(0), "frame", WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 200},
+                               nullptr, 0));
+    CFlatSplitterWnd outer, column;
+    ASSERT_TRUE(outer.CreateStatic(&frame, 1, 2));
+    ASSERT_TRUE(outer.CreateView(0, 0, RUNTIME_CLASS(PlainView), SIZE{120, 100}, nullptr));
+    ASSERT_TRUE(column.CreateStatic(&outer, 2, 1, WS_CHILD | WS_VISIBLE, UINT(outer.IdFromRowCol(0, 1))));
+    ASSERT_TRUE(column.CreateView(0, 0, RUNTIME_CLASS(PlainView), SIZE{100, 80}, nullptr));
+    ASSERT_TRUE(column.CreateView(1, 0, RUNTIME_CLASS(PlainView), SIZE{100, 80}, nullptr));
+    outer.MoveWindow(0, 0, 300, 200);
+    outer.RecalcLayout();
+
+    CRect nested;
+    column.GetWindowRect(&nested);
+    outer.ScreenToClient(&nested);
+    CRect cell = outer.CellRect(0, 1);
+    cell.InflateRect(1, 1);
+    EXPECT_EQ(nested, cell);
+    CRect view;
+    outer.GetPane(0, 0)->GetWindowRect(&view);
+    outer.ScreenToClient(&view);
+    EXPECT_EQ(view, outer.CellRect(0, 0));  // a plain view stays in its cell
+    frame.DestroyWindow();
+    platform::PumpMessages();
+}
+
 TEST_F(SplitterWindowTest, StyleChangeShowsAtTheNextRepaintOfTheBars)
 {
     HBITMAP vertical = MarkerBitmap(3, 4, 1);

@@ -261,6 +261,38 @@ TEST_F(ImageButtonTest, CaptionIsCentredBesideTheIconAndShiftsWhilePressed)
     EXPECT_EQ(pressed, CRect(idle.left + 1, idle.top + 1, idle.right + 1, idle.bottom + 1));
 }
 
+TEST_F(ImageButtonTest, DisabledCaptionIsEmbossed)
+{
+    // Highlight and shadow in colours no other drawing uses.
+    platform::SetSysColorForTest(COLOR_BTNHIGHLIGHT, RGB(255, 0, 0));
+    platform::SetSysColorForTest(COLOR_BTNSHADOW, RGB(0, 0, 255));
+    CImageButton button;
+    MakeFaceCell(button, 0, "Disabled", {10, 10, 110, 40});
+    struct Ink {
+        int red = 0, blue = 0, black = 0;
+    };
+    auto ink = [&] {
+        Ink found;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 100; ++x) {
+                const COLORREF c = Pixel(button, x, y);
+                const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+                found.red += r > 200 && g < 120 && b < 120;
+                found.blue += b > 200 && r < 120 && g < 120;
+                found.black += r < 60 && g < 60 && b < 60;
+            }
+        return found;
+    };
+    const Ink enabled = ink();
+    EXPECT_GT(enabled.black, 0);
+    EXPECT_EQ(enabled.red + enabled.blue, 0);
+    button.EnableWindow(FALSE);
+    const Ink disabled = ink();
+    EXPECT_GT(disabled.red, 0);   // the highlight, one pixel right and down
+    EXPECT_GT(disabled.blue, 0);  // the shadow over it
+    EXPECT_EQ(disabled.black, 0);
+}
+
 TEST_F(ImageButtonTest, GreyCopyShowsWhileIdleAndTheIconWhileHovered)
 {
     CImageButton button;
