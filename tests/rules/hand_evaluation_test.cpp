@@ -483,17 +483,25 @@ TEST(WinTesters, SpecialHandsWinOnlyWhenThePatternWordEnablesThem)
     EXPECT_EQ(AnyWinPattern(c.data(), Card(18), -1, -1, 0, 0, r, 0, 0), 0);
 }
 
+namespace {
+
+// Counts of 11-12-13, 14-15-16, 21-21-21, 25-25-25 plus the given wait cards.
+std::vector<int> HandAroundFourMelds(std::initializer_list<int> wait)
+{
+    std::vector<int> c = Counts({11, 12, 13, 14, 15, 16, 21, 21, 21, 25, 25, 25});
+    for (int k : wait)
+        ++c[k];
+    return c;
+}
+
+}  // namespace
+
 TEST(WinTesters, EveryWaitWithWildcardsInPlay)
 {
     // Wildcard card A is a 9 of the first suit unless the case names another
     // kind. Rest of every hand: 11-12-13, 14-15-16, 21-21-21, 25-25-25; each
     // case adds its wait cards and wildcards (counts without the winning card).
-    auto hand = [](std::initializer_list<int> wait) {
-        std::vector<int> c = Counts({11, 12, 13, 14, 15, 16, 21, 21, 21, 25, 25, 25});
-        for (int k : wait)
-            ++c[k];
-        return c;
-    };
+    auto hand = HandAroundFourMelds;
     struct Case {
         const char* name;
         WinTester tester;
@@ -561,12 +569,7 @@ TEST(WinTesters, WinningWildcardStandsForTheWaitOrItsFace)
     // Same rest as above; the winning card is itself a wildcard. Without the
     // face rule it may stand for any wait card, but only self-drawn; with it
     // the card first counts as its own face.
-    auto hand = [](std::initializer_list<int> wait) {
-        std::vector<int> c = Counts({11, 12, 13, 14, 15, 16, 21, 21, 21, 25, 25, 25});
-        for (int k : wait)
-            ++c[k];
-        return c;
-    };
+    auto hand = HandAroundFourMelds;
     struct Case {
         const char* name;
         WinTester tester;

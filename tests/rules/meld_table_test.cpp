@@ -84,6 +84,24 @@ protected:
         Give(seat, {CardOf(4, copy), CardOf(6, copy), CardOf(11, copy), CardOf(12, copy), CardOf(13, copy),
                     CardOf(25, copy), CardOf(25, copy + 1 > 3 ? 0 : copy + 1)});
     }
+    // Chair 0 discards a 5 that chair 1 holds two (peng) or three (four) more
+    // of, while chair 2 waits on a 5; returns chair 1's claim on it.
+    ClaimRecord DiscardFiveForPeng()
+    {
+        Give(1, {CardOf(5, 1), CardOf(5, 2)});
+        GiveWaitingHand(2, 0);
+        Give(0, {CardOf(5, 0)});
+        Discard(0, CardOf(5, 0));
+        return Claim(1, 0, CardOf(5, 0), CardOf(5, 1), CardOf(5, 2));
+    }
+    ClaimRecord DiscardFiveForFour()
+    {
+        Give(1, {CardOf(5, 1), CardOf(5, 2), CardOf(5, 3)});
+        GiveWaitingHand(2, 0);
+        Give(0, {CardOf(5, 0)});
+        Discard(0, CardOf(5, 0));
+        return Claim(1, 0, CardOf(5, 0), CardOf(5, 1), CardOf(5, 2), CardOf(5, 3), 1);
+    }
 
     std::unique_ptr<MeldTable> t;
 };
@@ -217,12 +235,8 @@ TEST_F(MeldTableTest, TimeLimitsAtTheirEdges)
 
 TEST_F(MeldTableTest, PengWaitsForAHuOptionUntilTheWindowCloses)
 {
-    Give(1, {CardOf(5, 1), CardOf(5, 2)});
-    GiveWaitingHand(2, 0);
-    Give(0, {CardOf(5, 0)});
-    Discard(0, CardOf(5, 0));
+    const ClaimRecord peng = DiscardFiveForPeng();
     ASSERT_TRUE(t->m_claimOptions[2] & kClaimHu);
-    const ClaimRecord peng = Claim(1, 0, CardOf(5, 0), CardOf(5, 1), CardOf(5, 2));
     EXPECT_EQ(t->ValidatePeng(&peng), 1);
     platform::AdvanceManualClock(28999);
     EXPECT_EQ(t->MustWaitPeng(&peng), 1);
@@ -511,11 +525,7 @@ TEST_F(MeldTableTest, RecordsCarryTheListsAndLeaveUnplayedFieldsAlone)
 TEST_F(MeldTableTest, RobbingWindowOpensOnAFourAndClosesOnTheNextMove)
 {
     Build(3, kOptionRobExposedFour);
-    Give(1, {CardOf(5, 1), CardOf(5, 2), CardOf(5, 3)});
-    GiveWaitingHand(2, 0);
-    Give(0, {CardOf(5, 0)});
-    Discard(0, CardOf(5, 0));
-    const ClaimRecord four = Claim(1, 0, CardOf(5, 0), CardOf(5, 1), CardOf(5, 2), CardOf(5, 3), 1);
+    const ClaimRecord four = DiscardFiveForFour();
     EXPECT_EQ(t->ValidateFour(&four), 1);
     EXPECT_EQ(t->ValidateFourFromThree(&four), 1);
     t->OpenRobbingWindow(&four);
@@ -656,11 +666,7 @@ TEST_F(MeldTableTest, ClaimWindowBlocksByTheOtherSeatsOptions)
 TEST_F(MeldTableTest, ClaimWindowSurvivesTheTickCounterWrap)
 {
     platform::UseManualClock(0xFFFFFFFFu - 1000u);
-    Give(1, {CardOf(5, 1), CardOf(5, 2)});
-    GiveWaitingHand(2, 0);
-    Give(0, {CardOf(5, 0)});
-    Discard(0, CardOf(5, 0));
-    const ClaimRecord peng = Claim(1, 0, CardOf(5, 0), CardOf(5, 1), CardOf(5, 2));
+    const ClaimRecord peng = DiscardFiveForPeng();
     platform::AdvanceManualClock(28999);  // the counter has wrapped
     EXPECT_EQ(t->MustWaitPeng(&peng), 1);
     EXPECT_EQ(t->CanDraw(2), 0) << "chair 1 may still peng";
@@ -674,11 +680,7 @@ TEST_F(MeldTableTest, ClaimWindowSurvivesTheTickCounterWrap)
 TEST_F(MeldTableTest, RobbingWindowIsMeasuredFromItsOwnOpening)
 {
     Build(3, kOptionRobExposedFour);
-    Give(1, {CardOf(5, 1), CardOf(5, 2), CardOf(5, 3)});
-    GiveWaitingHand(2, 0);
-    Give(0, {CardOf(5, 0)});
-    Discard(0, CardOf(5, 0));
-    const ClaimRecord four = Claim(1, 0, CardOf(5, 0), CardOf(5, 1), CardOf(5, 2), CardOf(5, 3), 1);
+    const ClaimRecord four = DiscardFiveForFour();
     platform::AdvanceManualClock(10000);
     t->OpenRobbingWindow(&four);
     platform::AdvanceManualClock(18999);
