@@ -2,9 +2,12 @@
 // transfers and raster operations checked on the pixels, DIB section layout.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QWidget>
 #include <cstring>
 
 #include "platform/gui/dc.h"
+#include "platform/gui/wnd.h"
 
 namespace {
 
@@ -260,6 +263,39 @@ TEST(DcShapes, ClipRectanglesLimitDrawing)
     c.dc.RestoreDC(-1);
     c.dc.FillSolidRect(9, 9, 1, 1, RGB(0, 0, 0));
     EXPECT_EQ(c.dc.GetPixel(9, 9), RGB(0, 0, 0));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DcWindow, BlitsIntoAWindowShowOnItsGrabbedPicture)
+{
+    CWnd window;
+    ASSERT_TRUE(window.CreateEx(0, AfxRegisterWndClass(0, nullptr, GetSysColorBrush(COLOR_WINDOW)), "w",
+                                WS_POPUP | WS_VISIBLE, CRect(0, 0, 40, 30), nullptr, 0));
+    window.UpdateWindow();  // erased with the class brush
+    Canvas src(4, 4, RGB(200, 10, 10));
+    {
+        CClientDC dc(&window);
+        dc.BitBlt(10, 10, 4, 4, &src.dc, 0, 0, SRCCOPY);
+        dc.StretchBlt(20, 0, 8, 8, &src.dc, 0, 0, 4, 4, SRCINVERT);
+    }
+    QImage shot = window.GetWidget()->grab().toImage();
+    ASSERT_EQ(shot.size(), QSize(40, 30));
+    EXPECT_EQ(QColor(shot.pixel(10, 10)), QColor(200, 10, 10));
+    EXPECT_EQ(QColor(shot.pixel(13, 13)), QColor(200, 10, 10));
+    EXPECT_EQ(QColor(shot.pixel(14, 14)), QColor(255, 255, 255));
+    EXPECT_EQ(QColor(shot.pixel(27, 7)), QColor(255 ^ 200, 255 ^ 10, 255 ^ 10));  // white XOR source
+    // A child window's pixels lie over the parent's.
+    CWnd child;
+    ASSERT_TRUE(child.CreateEx(0, AfxRegisterWndClass(0, nullptr, GetSysColorBrush(COLOR_HIGHLIGHT)), "c",
+                               WS_CHILD | WS_VISIBLE, CRect(0, 20, 10, 30), &window, 1));
+    child.UpdateWindow();
+    shot = window.GetWidget()->grab().toImage();
+    COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+    EXPECT_EQ(QColor(shot.pixel(5, 25)), QColor(GetRValue(highlight), GetGValue(highlight), GetBValue(highlight)));
+    window.DestroyWindow();
 }
 
 }  // namespace
