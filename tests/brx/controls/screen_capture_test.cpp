@@ -7,6 +7,7 @@
 #include <jpeglib.h>
 #include <string>
 
+#include "platform/gui/app.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/wnd.h"
 
@@ -233,6 +234,29 @@ TEST_F(ScreenCaptureTest, ScreenCaptureShowsTheWindowsWhereTheyAre)
     ExpectNear(image.At(140, 100), 0, 0, 255, "lower half of the window");
     const COLORREF desktop = GetSysColor(COLOR_BACKGROUND);
     ExpectNear(image.At(20, 20), GetRValue(desktop), GetGValue(desktop), GetBValue(desktop), "desktop");
+}
+
+TEST_F(ScreenCaptureTest, UnreadableScreenGivesThePictureOfTheMainWindow)
+{
+    CWinApp app("capture");
+    PatternWindow window;
+    ASSERT_TRUE(window.CreateEx(0, AfxRegisterWndClass(0), "game", WS_POPUP | WS_VISIBLE, RECT{30, 20, 120, 70},
+                                nullptr, 0));
+    window.UpdateWindow();
+    app.m_pMainWnd = &window;
+    platform::SetSystemMetricForTest(SM_CXSCREEN, 0);  // nothing to read on the screen
+    const std::string path = PathOf("fallback.jpg");
+    CaptureScreenToJpeg(path.c_str(), 75);
+    platform::ResetSystemTables();
+    app.m_pMainWnd = nullptr;
+    window.DestroyWindow();
+
+    Decoded image;
+    ASSERT_TRUE(Decode(path, image));
+    EXPECT_EQ(image.width, 90);
+    EXPECT_EQ(image.height, 50);
+    ExpectNear(image.At(45, 3), 255, 0, 0, "top of the window");
+    ExpectNear(image.At(45, 46), 0, 0, 255, "bottom of the window");
 }
 
 TEST_F(ScreenCaptureTest, OnlyThirtyTwoAndSixteenBitScreensAreWritten)
