@@ -72,24 +72,37 @@ int ScaleByDpiY(int n)
 }
 
 namespace {
-const char* WaveResource(unsigned id)
+
+struct WaveBlock {
+    const unsigned char* data = nullptr;
+    std::size_t size = 0;
+};
+
+// The "sound" resource as a block of known size: a wave never plays past
+// its resource, whatever length its RIFF header claims.
+WaveBlock WaveResource(unsigned id)
 {
-    HRSRC found = FindResource(AfxGetResourceHandle(), MAKEINTRESOURCE(id), "sound");
-    return found ? static_cast<const char*>(LockResource(LoadResource(AfxGetResourceHandle(), found))) : nullptr;
+    HMODULE module = AfxGetResourceHandle();
+    HRSRC found = FindResource(module, MAKEINTRESOURCE(id), "sound");
+    if (!found)
+        return {};
+    return {static_cast<const unsigned char*>(LockResource(LoadResource(module, found))),
+            std::size_t(SizeofResource(module, found))};
 }
+
 }  // namespace
 
 void PlayWaveResource(unsigned id)
 {
-    const char* wave = WaveResource(id);
-    if (wave)  // a missing resource plays nothing
-        sndPlaySound(wave, SND_ASYNC | SND_NODEFAULT | SND_MEMORY | SND_NOSTOP);
+    WaveBlock wave = WaveResource(id);
+    if (wave.data)  // a missing resource plays nothing
+        platform::PlayWaveBytes(wave.data, wave.size, SND_ASYNC | SND_NODEFAULT | SND_MEMORY | SND_NOSTOP);
 }
 
 BOOL PlayWaveResourceEx(unsigned id, unsigned flags)
 {
-    const char* wave = WaveResource(id);
-    if (!wave)
+    WaveBlock wave = WaveResource(id);
+    if (!wave.data)
         return FALSE;
-    return sndPlaySound(wave, flags | SND_NODEFAULT | SND_MEMORY);
+    return platform::PlayWaveBytes(wave.data, wave.size, flags | SND_NODEFAULT | SND_MEMORY) ? TRUE : FALSE;
 }

@@ -70,6 +70,10 @@ bool PlayWaveBytes(const void* data, std::size_t size, UINT flags)
     if ((flags & SND_NOSTOP) && Mix_Playing(0))
         return false;
     FreeChunk();
+    // The RIFF header may claim less than the block holds, never more.
+    std::size_t riff = RiffLength(static_cast<const unsigned char*>(data));
+    if (riff && riff < size)
+        size = riff;
     g_bytes.assign(static_cast<const unsigned char*>(data), static_cast<const unsigned char*>(data) + size);
     SDL_RWops* rw = SDL_RWFromConstMem(g_bytes.data(), int(g_bytes.size()));
     g_chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;

@@ -115,3 +115,20 @@ TEST(GuiUtilities, WaveResourcesPlayWithoutInterruptingTheOneThatPlays)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GuiUtilities, AWaveClaimingMoreThanItsResourceReadsOnlyTheResource)
+{
+    std::vector<unsigned char> wave = Wave(50);
+    // The header claims a megabyte; the block is a few hundred bytes.
+    wave[4] = 0, wave[5] = 0, wave[6] = 0x10, wave[7] = 0;
+    wave[40] = 0, wave[41] = 0, wave[42] = 0x10, wave[43] = 0;
+    platform::RegisterResource("SOUND", 503, wave);
+    // Whether it plays is the decoder's business; reading past the block is
+    // what the address-sanitizer build of this test catches.
+    PlayWaveResourceEx(503, SND_ASYNC);
+    platform::StopWave();
+}
+
+}  // namespace
