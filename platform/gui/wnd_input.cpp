@@ -397,6 +397,9 @@ HWND SetCapture(HWND hwnd)
     if (!FindState(hwnd))
         return previous;
     g_capture = hwnd;
+    // With a real window system the mouse must also reach us outside our widgets.
+    if (CWnd::State* st = FindState(hwnd); st->widget && HasWindowSystem() && st->widget->isVisible())
+        st->widget->grabMouse();
     if (previous && previous != hwnd)
         ::SendMessage(previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
     return previous;
@@ -406,6 +409,8 @@ BOOL ReleaseCapture()
 {
     HWND previous = g_capture;
     g_capture = nullptr;
+    if (CWnd::State* st = FindState(previous); st && st->widget && HasWindowSystem())
+        st->widget->releaseMouse();
     if (previous && FindState(previous))
         ::SendMessage(previous, WM_CAPTURECHANGED, 0, 0);
     return TRUE;
