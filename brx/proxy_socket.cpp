@@ -607,51 +607,60 @@ int BlockingProxySocket::BlockingConnect(const char* host, unsigned port, int ki
     // The handshake steps run from a watch on the socket, inside the
     // thread's message wait, so that its messages are handled meanwhile.
     platform::EnsureMessageQueue();
+    struct Wait {
+        int watch = 0;
+        // Set by every step: a wait that ran the step itself (a Qt thread
+        // takes its watches inside the wait) ends with it.
+        HANDLE stepped = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+        void Unwatch()
+        {
+            if (watch > 0)
+                platform::RemoveWatch(watch);
+            watch = 0;
+        }
+        ~Wait()
+        {
+            Unwatch();
+            if (stepped)
+                CloseHandle(stepped);
+        }
+    } wait;
     auto wanted = [this] { return short(connecting() || hasOutput() ? POLLOUT : POLLIN); };
-    int watch = 0;
-    auto unwatch = [&watch] {
-        if (watch > 0)
-            platform::RemoveWatch(watch);
-        watch = 0;
-    };
-    auto step = [this, &watch, &unwatch, wanted](short revents) {
+    auto step = [this, &wait, wanted](short revents) {
         if (connecting() || (revents & POLLOUT))
             OnWritable();
         else
             OnReceive();
         if (socket() < 0 || tunnelReady())
-            unwatch();  // done with, or closed by a failed handshake
+            wait.Unwatch();  // done with, or closed by a failed handshake
         else
-            platform::ChangeWatch(watch, wanted());
+            platform::ChangeWatch(wait.watch, wanted());
+        SetEvent(wait.stepped);
     };
     if (socket() >= 0 && !tunnelReady())
-        watch = platform::WatchDescriptor(socket(), wanted(), step);
+        wait.watch = platform::WatchDescriptor(socket(), wanted(), step);
     const DWORD start = GetTickCount();
     const DWORD limit = timeoutSeconds > 0 ? DWORD(timeoutSeconds) * 1000 : 0;
     for (;;) {
         MSG msg;
         while (!tunnelReady() && socket() >= 0 && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT) {
-                unwatch();
+                wait.Unwatch();
                 Close();
                 return 0;
             }
             DispatchMessage(&msg);
         }
-        if (tunnelReady()) {
-            unwatch();
+        if (tunnelReady())
             return 1;
-        }
-        if (socket() < 0) {
-            unwatch();
+        if (socket() < 0)
             return 0;  // failed and closed
-        }
         const DWORD passed = GetTickCount() - start;
-        if (passed >= limit || watch <= 0) {
-            unwatch();
+        if (passed >= limit || wait.watch <= 0 || !wait.stepped) {
+            wait.Unwatch();
             Close();
             return 0;
         }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, limit - passed, 0);
+        MsgWaitForMultipleObjects(1, &wait.stepped, FALSE, limit - passed, 0);
     }
 }
