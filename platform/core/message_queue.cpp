@@ -1,5 +1,6 @@
 #include "platform/core/message_queue.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -98,6 +99,10 @@ std::shared_ptr<WindowProc> FindProc(HWND hwnd)
     return it == s.windows.end() ? nullptr : it->second.proc;
 }
 
+// While a blocked wait keeps only some windows alive: those windows (others'
+// sent messages stay queued, their senders waiting).
+thread_local std::vector<HWND>* t_sentAccepted = nullptr;
+
 // Handles every message other threads sent to the calling thread's windows.
 void ProcessSent(Queue& queue)
 {
@@ -106,10 +111,16 @@ void ProcessSent(Queue& queue)
         std::shared_ptr<SentItem> item;
         {
             std::lock_guard<std::mutex> guard(s.lock);
-            if (queue.sent.empty())
+            auto next = queue.sent.begin();
+            if (t_sentAccepted)
+                next = std::find_if(next, queue.sent.end(), [](const std::shared_ptr<SentItem>& i) {
+                    return std::find(t_sentAccepted->begin(), t_sentAccepted->end(), i->hwnd) !=
+                           t_sentAccepted->end();
+                });
+            if (next == queue.sent.end())
                 return;
-            item = queue.sent.front();
-            queue.sent.pop_front();
+            item = *next;
+            queue.sent.erase(next);
         }
         LRESULT result = 0;
         if (auto proc = FindProc(item->hwnd))
@@ -388,6 +399,15 @@ void RemoveWatch(int watchId)
     if (owner && owner->qtThread)
         QtWatchRemoved(*owner, watchId);
 }
+
+void HoldSentMessagesExcept(std::vector<HWND> accepted)
+{
+    static thread_local std::vector<HWND> held;
+    held = std::move(accepted);
+    detail::t_sentAccepted = &held;
+}
+
+void ReleaseSentMessages() { detail::t_sentAccepted = nullptr; }
 
 int PumpMessages()
 {

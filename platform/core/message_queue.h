@@ -14,6 +14,7 @@
 // messages, timers and watches are dispatched from there.
 #pragma once
 #include <functional>
+#include <vector>
 
 #include "platform/base/win_types.h"
 
@@ -60,6 +61,12 @@ void EnsureMessageQueue();
 int WatchDescriptor(int fd, short pollEvents, std::function<void(short revents)> onReady);
 void ChangeWatch(int watchId, short pollEvents);
 void RemoveWatch(int watchId);
+
+// Until released, the calling thread handles only the messages other threads
+// send to the accepted windows; the rest stay queued, their senders waiting
+// (a blocked wait that keeps one window alive, as if the thread were blocked).
+void HoldSentMessagesExcept(std::vector<HWND> accepted);
+void ReleaseSentMessages();
 
 // Dispatches everything due on the calling thread now, without waiting;
 // returns how many messages were dispatched (tests).

@@ -36,8 +36,11 @@ void ServiceWaitStatusWindow()
         return;
     std::vector<HWND> windows;
     Collect(g_status, windows);
-    // Qt's events run inside PeekMessage: input meanwhile reaches no window.
+    // Qt's events run inside PeekMessage: input meanwhile reaches no window,
+    // and what other threads send waits, except to the status window (which
+    // takes the answers that end the wait).
     gui::SetInputOnlyFor(g_status);
+    HoldSentMessagesExcept(windows);
     // Only the timers of the status window and its children are taken off the
     // queue; every other message waits for the wait to end.
     for (HWND h : windows) {
@@ -52,6 +55,7 @@ void ServiceWaitStatusWindow()
             if (st->widget && st->object && st->object->IsWindowVisible())
                 st->widget->repaint();
         }
+    ReleaseSentMessages();
 }
 
 DWORD WaitRepaintingStatus(DWORD count, const HANDLE* handles, DWORD milliseconds)
