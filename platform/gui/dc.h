@@ -118,7 +118,7 @@ public:
 
     // Block transfers with the raster operations SRCCOPY, SRCPAINT, SRCAND,
     // SRCINVERT, SRCERASE, NOTSRCCOPY, NOTSRCERASE, MERGEPAINT, PATCOPY,
-    // PATINVERT, DSTINVERT, BLACKNESS and WHITENESS.
+    // PATINVERT, DSTINVERT, BLACKNESS, WHITENESS and DSPDxax.
     BOOL BitBlt(int x, int y, int width, int height, CDC* source, int sx, int sy, DWORD rop);
     BOOL StretchBlt(int x, int y, int width, int height, CDC* source, int sx, int sy, int sw, int sh, DWORD rop);
     BOOL PatBlt(int x, int y, int width, int height, DWORD rop);

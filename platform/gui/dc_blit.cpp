@@ -28,7 +28,7 @@ bool KnownRop(DWORD rop)
     switch (rop) {
     case SRCCOPY: case SRCPAINT: case SRCAND: case SRCINVERT: case SRCERASE: case NOTSRCCOPY:
     case NOTSRCERASE: case MERGEPAINT: case PATCOPY: case PATINVERT: case DSTINVERT: case BLACKNESS:
-    case WHITENESS: return true;
+    case WHITENESS: case DSPDxax: return true;
     default: return false;
     }
 }
@@ -49,6 +49,7 @@ QRgb Rop(DWORD rop, QRgb s, QRgb d, QRgb p)
     case DSTINVERT: return ~d;
     case BLACKNESS: return 0;
     case WHITENESS: return kRgb;
+    case DSPDxax: return (s & p) | (~s & d);
     default: return d;
     }
 }

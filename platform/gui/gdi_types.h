@@ -165,6 +165,8 @@ constexpr DWORD PATINVERT = 0x005A0049;
 constexpr DWORD DSTINVERT = 0x00550009;
 constexpr DWORD BLACKNESS = 0x00000042;
 constexpr DWORD WHITENESS = 0x00FF0062;
+// The pattern where the source is set, the destination elsewhere (masked paints).
+constexpr DWORD DSPDxax = 0x00E20746;
 // Binary raster ops of SetROP2.
 constexpr int R2_BLACK = 1;
 constexpr int R2_NOT = 6;

@@ -175,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(Table, DcRop,
                                            RopCase{DSTINVERT, RGB(0xFF, 0xCC, 0x33)},
                                            RopCase{BLACKNESS, RGB(0, 0, 0)},
                                            RopCase{WHITENESS, RGB(255, 255, 255)},
-                                           RopCase{PATCOPY, RGB(0x11, 0x22, 0x33)}));
+                                           RopCase{PATCOPY, RGB(0x11, 0x22, 0x33)},
+                                           RopCase{DSPDxax, RGB(0x10, 0x23, 0x3C)}));
 
 TEST(DcBlit, StretchBltScalesByNearestPixelAndMirrors)
 {
