@@ -1,6 +1,8 @@
 // Test entry for code that needs a Qt application object: one QApplication on
 // the main thread for the whole run (offscreen platform, set by CTest).
 #include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -12,5 +14,10 @@ int main(int argc, char** argv)
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    int result = RUN_ALL_TESTS();
+    // Windows destroyed by the last test's fixture hand their widgets to a
+    // zero-time timer: let it run before the application goes.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return result;
 }
