@@ -5,7 +5,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash scripts/setup-deps.sh
 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-if [[ -x build/tools/demo/demo ]]; then
-  exec build/tools/demo/demo "$@"
+if [[ -x build/client/zipai ]]; then
+  exec build/client/zipai "$@"
 fi
-echo "The game client is not built yet; the libraries and their tests are (run scripts/test.sh)."
+echo "The game client is not built yet: this builds the libraries and runs their benchmark programs."
+for bench in build/bench/*_bench; do
+  [[ -x "$bench" ]] && "$bench" --benchmark_min_time=0.05
+done
