@@ -302,6 +302,9 @@ INT_PTR CDialog::DoModal()
         return -1;
     }
     m_template = t;
+    // The owner may be destroyed (and delete itself) while the loop runs: after
+    // it, only its handle is used.
+    HWND ownerHandle = owner ? owner->m_hWnd : nullptr;
     if (owner && ownerWasEnabled)
         owner->EnableWindow(FALSE);
     HWND self = m_hWnd;
@@ -317,15 +320,15 @@ INT_PTR CDialog::DoModal()
         ::TranslateMessage(&msg);
         ::DispatchMessage(&msg);
     }
-    if (owner && ownerWasEnabled && IsWindow(owner->m_hWnd))
-        owner->EnableWindow(TRUE);
+    if (ownerWasEnabled && IsWindow(ownerHandle))
+        ::EnableWindow(ownerHandle, TRUE);
     if (IsWindow(self)) {
         ShowWindow(SW_HIDE);
         DestroyWindow();
     }
     m_modal = false;
-    if (owner && IsWindow(owner->m_hWnd))
-        owner->SetForegroundWindow();
+    if (IsWindow(ownerHandle))
+        ::SetForegroundWindow(ownerHandle);
     return m_result;
 }
 

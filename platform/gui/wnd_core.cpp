@@ -155,6 +155,17 @@ struct WindowSystem {
             ::ReleaseCapture();
         if (::GetFocus() == hwnd)
             platform::gui::ClearFocus();
+        // Owned popups (dialogs, boxes, notices) go first, as on Windows: a
+        // modal loop whose owner is closed ends with it.
+        std::vector<HWND> owned;
+        {
+            std::lock_guard<std::recursive_mutex> guard(platform::gui::g_lock);
+            for (const auto& [other, state] : platform::gui::Windows())
+                if (state->owner == hwnd && !state->destroying)
+                    owned.push_back(other);
+        }
+        for (HWND popup : owned)
+            ::DestroyWindow(popup);
         if (CWnd* w = st->object) {
             w->m_currentMsg = MSG{hwnd, WM_DESTROY, 0, 0, 0, {0, 0}};
             w->WindowProc(WM_DESTROY, 0, 0);

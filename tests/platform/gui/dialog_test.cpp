@@ -80,6 +80,93 @@ TEST_F(DialogTest, AModalDialogEndsFromItsTimer)
     EXPECT_EQ(dlg.m_hWnd, nullptr);
 }
 
+// Moves the manual clock from a thread of its own while a modal loop runs.
+class Ticker {
+public:
+    Ticker()
+        : thread_(platform::StartThread(
+              [this] {
+                  while (!done_.load()) {
+                      platform::AdvanceManualClock(10);
+                      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                  }
+              },
+              nullptr))
+    {
+    }
+    ~Ticker()
+    {
+        done_ = true;
+        WaitForSingleObject(thread_, INFINITE);
+        CloseHandle(thread_);
+    }
+
+private:
+    std::atomic<bool> done_{false};
+    HANDLE thread_;
+};
+
+// The outer dialog opens an inner one from its timer: the owner stays
+// disabled until the outer loop ends, each loop returns its own result.
+TEST_F(DialogTest, NestedModalDialogsEndInnerFirstAndReenableTheOwnerOnce)
+{
+    struct Outer : Probe {
+        CWnd* owner = nullptr;
+        INT_PTR inner = 0;
+        bool ownerEnabledInside = true;
+        void OnTimer(UINT_PTR id) override
+        {
+            KillTimer(id);
+            DialogTemplate t = Template(BS_PUSHBUTTON);
+            Probe dlg;
+            dlg.endOnTimer = 7;
+            dlg.InitModalIndirect(&t, owner);
+            inner = dlg.DoModal();
+            ownerEnabledInside = owner->IsWindowEnabled() != FALSE;
+            EndDialog(9);
+        }
+    };
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
+    DialogTemplate t = Template(BS_PUSHBUTTON);
+    Outer dlg;
+    dlg.owner = &owner;
+    dlg.endOnTimer = 1;
+    dlg.InitModalIndirect(&t, &owner);
+    Ticker ticker;
+    EXPECT_EQ(dlg.DoModal(), 9);
+    EXPECT_EQ(dlg.inner, 7);
+    EXPECT_FALSE(dlg.ownerEnabledInside);
+    EXPECT_TRUE(owner.IsWindowEnabled());
+}
+
+// A timer of the owner closes it (it deletes itself) while a box is up: the
+// box goes with it and its loop returns without touching the owner.
+TEST_F(DialogTest, AModalLoopEndsWhenItsOwnerDestroysItself)
+{
+    struct SelfDeleting : CWnd {
+        bool* gone = nullptr;
+        void OnTimer(UINT_PTR) override { DestroyWindow(); }
+        void PostNcDestroy() override
+        {
+            *gone = true;
+            delete this;
+        }
+    };
+    bool gone = false;
+    auto* owner = new SelfDeleting;
+    owner->gone = &gone;
+    ASSERT_TRUE(owner->CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
+    owner->SetTimer(1, 300);
+    DialogTemplate t = Template(BS_PUSHBUTTON);
+    Probe dlg;
+    dlg.InitModalIndirect(&t, owner);
+    Ticker ticker;
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(dlg.m_hWnd, nullptr);
+}
+
 struct KeyCase {
     const char* name;
     DWORD styleOf2001;
