@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/memory_canvas.h"
+
 #include <QPixmap>
 #include <QWidget>
 #include <vector>
@@ -12,19 +14,8 @@ const COLORREF kUntouched = RGB(255, 0, 255);
 const COLORREF kBar = RGB(10, 120, 200);
 
 // A memory canvas pre-filled with a colour no drawing uses.
-struct Canvas {
-    CDC dc;
-    CBitmap bitmap;
-    CBitmap* previous = nullptr;
-    Canvas(int width, int height)
-    {
-        dc.CreateCompatibleDC(nullptr);
-        bitmap.CreateBitmap(width, height, 1, 32, nullptr);
-        previous = dc.SelectObject(&bitmap);
-        dc.FillSolidRect(0, 0, width, height, kUntouched);
-    }
-    ~Canvas() { dc.SelectObject(previous); }
-    COLORREF At(int x, int y) const { return dc.GetPixel(x, y); }
+struct Canvas : MemoryCanvas {
+    Canvas(int width, int height) : MemoryCanvas(width, height, kUntouched) {}
 };
 
 // A bitmap whose every pixel tells its own position.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/memory_canvas.h"
+
 #include <numeric>
 #include <set>
 
@@ -19,20 +21,9 @@ std::vector<GradientStep> Build(CGradientPainter& painter, int extent, unsigned 
     return steps;
 }
 
-// A memory DC over a top-down bitmap whose pixels the test reads back.
-struct Canvas {
-    CDC dc;
-    CBitmap bitmap;
-    CBitmap* previous = nullptr;
-    Canvas(int width, int height)
-    {
-        dc.CreateCompatibleDC(nullptr);
-        bitmap.CreateBitmap(width, height, 1, 32, nullptr);
-        previous = dc.SelectObject(&bitmap);
-        dc.FillSolidRect(0, 0, width, height, RGB(1, 2, 3));
-    }
-    ~Canvas() { dc.SelectObject(previous); }
-    COLORREF At(int x, int y) const { return dc.GetPixel(x, y); }
+// A memory canvas pre-filled with a colour no drawing uses.
+struct Canvas : MemoryCanvas {
+    Canvas(int width, int height) : MemoryCanvas(width, height, RGB(1, 2, 3)) {}
 };
 
 TEST(GradientPainterTest, NoticeGradientHoldsTheBackColourThenStepsTowardsTheEdge)
