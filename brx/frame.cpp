@@ -125,6 +125,40 @@ bool FramingState::ComposeFrames(const ByteBuffer& chunks, bool replyExpected, b
     return true;
 }
 
+unsigned FramingState::ComposeFrameHeads(const BYTE* body, unsigned length, bool replyExpected, bool withCrc,
+                                         ByteBuffer* heads, LONG* serial)
+{
+    heads->Clear();
+    FrameHeader header;
+    header.kind = kFrameKindMessage;
+    header.replyExpected = replyExpected ? 1 : 0;
+    header.serial = InterlockedIncrement(&serialCounter_);
+    if (serial)
+        *serial = header.serial;
+    if (replyExpected)
+        ExpectReply(header.serial);
+    const unsigned count = length / maximumChunk_ + (length % maximumChunk_ ? 1 : 0);
+    heads->Reserve(count * kFrameHeadSize);
+    BYTE head[kFrameHeadSize];
+    for (unsigned at = 0; at < length;) {
+        const unsigned n = length - at > maximumChunk_ ? maximumChunk_ : length - at;
+        header.sequence = InterlockedIncrement(&sequenceCounter_);
+        ++header.fragment;
+        header.lastFragment = at + n == length ? 1 : 0;
+        PutWord(head, kFrameOverhead + n);
+        WriteFrameHeader(header, head + 4);
+        PutWord(head + 4 + kFrameHeaderSize, n);
+        if (withCrc) {
+            const DWORD crc = Crc32::Update(Crc32::Update(0, head, kFrameHeadSize), body + at, n);
+            PutWord(head + kCrcFlagOffset, 1);
+            PutWord(head + kCrcOffset, crc);
+        }
+        heads->Append(head, kFrameHeadSize);
+        at += n;
+    }
+    return count;
+}
+
 void FramingState::ExpectReply(LONG serial)
 {
     ReplyLock lock(&replyLock_);

@@ -11,6 +11,8 @@
 constexpr unsigned kFrameHeaderSize = 52;
 // Header and chunk length word: L = kFrameOverhead + n.
 constexpr unsigned kFrameOverhead = 56;
+// Length word, header and chunk length word: what precedes a frame's chunk.
+constexpr unsigned kFrameHeadSize = 4 + kFrameOverhead;
 constexpr LONG kFrameKindMessage = 1;
 constexpr LONG kFrameKindReply = 2;
 // A message that reassembles to more than this breaks the stream.
@@ -83,6 +85,13 @@ public:
     // whose lengths do not fit its bytes or a chunk above the maximum.
     bool ComposeFrames(const ByteBuffer& chunks, bool replyExpected, bool withCrc, ByteBuffer* frames,
                        LONG* serial);
+
+    // The frames ComposeFrames would make of the chunks ComposeChunks cuts
+    // from body at the maximum chunk, with the body left where it lies: each
+    // frame is its kFrameHeadSize-byte head in heads (replaced) followed by
+    // its piece of body. Returns the frame count.
+    unsigned ComposeFrameHeads(const BYTE* body, unsigned length, bool replyExpected, bool withCrc,
+                               ByteBuffer* heads, LONG* serial);
 
     // Serial 0 clears the expectation.
     void ExpectReply(LONG serial);

@@ -351,6 +351,71 @@ void WriteMessageBody(const MessageRecord& record, ByteBuffer* out)
         out->Append(record.data, length);
 }
 
+namespace {
+
+// The stored compression header and the message head: three whole blocks,
+// so the data blocks are enciphered straight from the record.
+constexpr unsigned kBodyLead = kStageHeaderSize + kMessageHeadWireSize;
+static_assert(kBodyLead % AesCipher::kBlockSize == 0);
+
+unsigned RecordDataLength(const MessageRecord& record)
+{
+    return record.length > 0 && record.data ? unsigned(record.length) : 0;
+}
+
+}  // namespace
+
+unsigned EncodedBodySize(unsigned dataLength, int cipherFlags)
+{
+    if (cipherFlags != 0 && !(cipherFlags & kMethodAes))
+        return 0;
+    const unsigned plain = kBodyLead + dataLength;
+    if (plain < dataLength)
+        return 0;
+    const unsigned blocks = cipherFlags ? plain - plain % AesCipher::kBlockSize + AesCipher::kBlockSize : plain;
+    if (blocks < plain || blocks + kStageHeaderSize < blocks)
+        return 0;
+    return kStageHeaderSize + blocks;
+}
+
+int EncodeMessageBody(const MessageRecord& record, const BYTE* key, int keyBits, int cipherFlags, BYTE* out)
+{
+    const unsigned length = RecordDataLength(record);
+    const unsigned total = EncodedBodySize(length, cipherFlags);
+    if (!out || total == 0)
+        return 0;
+    BYTE lead[kBodyLead];
+    StageHeader stored;
+    stored.inputLength = stored.encodedLength = DWORD(kMessageHeadWireSize + length);
+    WriteStageHeader(stored, lead);
+    WriteMessageHead(record, lead + kStageHeaderSize);
+    StageHeader outer;
+    outer.inputLength = kBodyLead + length;
+    outer.encodedLength = total - kStageHeaderSize;
+    BYTE* blocks = out + kStageHeaderSize;
+    if (cipherFlags == 0) {
+        WriteStageHeader(outer, out);
+        std::memcpy(blocks, lead, kBodyLead);
+        if (length)
+            std::memcpy(blocks + kBodyLead, record.data, length);
+        return 1;
+    }
+    AesCipher cipher;
+    if (!cipher.SetKey(key, keyBits))
+        return 0;
+    outer.method = DWORD(cipherFlags & ~(kCodecEncode | kCodecDecode));
+    WriteStageHeader(outer, out);
+    cipher.EncryptBlocks(lead, blocks, kBodyLead / AesCipher::kBlockSize);
+    const unsigned whole = length / AesCipher::kBlockSize;
+    if (whole)
+        cipher.EncryptBlocks(record.data, blocks + kBodyLead, whole);
+    BYTE last[AesCipher::kBlockSize] = {};
+    if (length % AesCipher::kBlockSize)
+        std::memcpy(last, record.data + whole * AesCipher::kBlockSize, length % AesCipher::kBlockSize);
+    cipher.EncryptBlock(last, blocks + kBodyLead + whole * AesCipher::kBlockSize);
+    return 1;
+}
+
 int DecodeMessage(const BYTE* buffer, int length, MessageContext** context, MessageRecord** record,
                   const BYTE* key, int keyBits, int cipherFlags, int compressFlags, int maximumChunk)
 {

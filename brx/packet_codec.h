@@ -88,6 +88,13 @@ int JoinChunks(ByteBuffer* input, ByteBuffer* output, int maximum);
 // The message body: head, length and data, before the codec.
 void WriteMessageBody(const MessageRecord& record, ByteBuffer* out);
 
+// The bytes WriteMessageBody and an uncompressed PacketCodec encode give,
+// written in one pass from the record's data: EncodedBodySize(length,
+// cipherFlags) of them (0: flags this path cannot encode). Returns 1, or 0
+// when the key is refused.
+unsigned EncodedBodySize(unsigned dataLength, int cipherFlags);
+int EncodeMessageBody(const MessageRecord& record, const BYTE* key, int keyBits, int cipherFlags, BYTE* out);
+
 // Turns a reassembled message (24-byte context, then a chunk list) into a new
 // context and a new record (allocated with new; the data with NewMessageData).
 // Returns 1, or 0 with nothing allocated.

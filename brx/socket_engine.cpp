@@ -7,6 +7,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <vector>
 
 #include "brx/packet_codec.h"
 #include "platform/base/clock.h"
@@ -51,6 +53,12 @@ struct SocketConnection {
     ByteBuffer body;
     ByteBuffer chunks;
     ByteBuffer frames;
+    // The uncompressed path: the encoded body, the frame heads around it and
+    // the pieces that go out as one gathered send.
+    std::unique_ptr<BYTE[]> encoded;
+    unsigned encodedCapacity = 0;
+    ByteBuffer heads;
+    std::vector<iovec> pieces;
 };
 
 namespace {
@@ -97,6 +105,51 @@ bool SetNonBlocking(int fd)
 {
     int flags = fcntl(fd, F_GETFL, 0);
     return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+// Waits up to kWritableWaitMs for room to send, in slices so that the quit
+// event can end the wait. False: no room, or quitting.
+bool WaitWritable(int fd, HANDLE quitEvent)
+{
+    for (DWORD waited = 0; waited < kWritableWaitMs; waited += 50) {
+        if (WaitForSingleObject(quitEvent, 0) == WAIT_OBJECT_0)
+            return false;
+        pollfd p{fd, POLLOUT, 0};
+        if (::poll(&p, 1, 50) == 1 && (p.revents & POLLOUT))
+            return true;
+    }
+    return false;
+}
+
+// Sends every piece in order; false when the socket fails, stays full or the
+// engine quits.
+bool SendPieces(int fd, HANDLE quitEvent, iovec* pieces, std::size_t count)
+{
+    constexpr std::size_t kMaxPieces = 1024;  // IOV_MAX on Linux
+    while (count) {
+        msghdr m{};
+        m.msg_iov = pieces;
+        m.msg_iovlen = count < kMaxPieces ? count : kMaxPieces;
+        ssize_t r = ::sendmsg(fd, &m, MSG_NOSIGNAL);
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            if ((errno == EAGAIN || errno == EWOULDBLOCK) && WaitWritable(fd, quitEvent))
+                continue;
+            return false;
+        }
+        auto sent = std::size_t(r);
+        while (count && sent >= pieces->iov_len) {
+            sent -= pieces->iov_len;
+            ++pieces;
+            --count;
+        }
+        if (count) {
+            pieces->iov_base = static_cast<BYTE*>(pieces->iov_base) + sent;
+            pieces->iov_len -= sent;
+        }
+    }
+    return true;
 }
 
 void CloseHandleIf(HANDLE* h)
@@ -367,18 +420,8 @@ int SocketEngine::SendBuffer(const BYTE* data, unsigned n)
         }
         if (r < 0 && errno == EINTR)
             continue;
-        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            // Wait for room, in slices so that Close can end the wait.
-            bool writable = false;
-            for (DWORD waited = 0; waited < kWritableWaitMs && !writable; waited += 50) {
-                if (WaitForSingleObject(quitEvent_, 0) == WAIT_OBJECT_0)
-                    return int(sent);
-                pollfd p{socket_, POLLOUT, 0};
-                writable = ::poll(&p, 1, 50) == 1 && (p.revents & POLLOUT);
-            }
-            if (writable)
-                continue;
-        }
+        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitWritable(socket_, quitEvent_))
+            continue;
         break;
     }
     return int(sent);
@@ -438,16 +481,30 @@ int SocketEngine::SendRequest(const MessageContext* context, const MessageRecord
         return 0;
 
     std::optional<Lock> sending(std::in_place, &connection->sendLock);
-    ByteBuffer& body = connection->body;
-    ByteBuffer& chunks = connection->chunks;
-    ByteBuffer& frames = connection->frames;
-    WriteMessageBody(*request, &body);
-    PacketCodec codec(key_, keyBits_, cipherFlags ? cipherFlags : cipherFlags_,
-                      compressFlags ? compressFlags : compressFlags_);
-    if (!codec.Transform(&body, kCodecEncode))
-        return 0;
-    ComposeChunks(&body, &chunks, maximumChunk_);
-    frames.Clear();
+    const int cipher = cipherFlags ? cipherFlags : cipherFlags_;
+    const int compress = compressFlags ? compressFlags : compressFlags_;
+    const bool withCrc = crcFlag == 1 || alwaysCrc_;
+    // Without compression the body is encoded in one pass and goes out from
+    // where it lies, between the frame heads.
+    const unsigned dataLength = request->length > 0 ? unsigned(request->length) : 0;
+    const unsigned encodedSize = compress == 0 ? EncodedBodySize(dataLength, cipher) : 0;
+    if (encodedSize) {
+        if (connection->encodedCapacity < encodedSize) {
+            connection->encoded.reset(new (std::nothrow) BYTE[encodedSize]);
+            connection->encodedCapacity = connection->encoded ? encodedSize : 0;
+            if (!connection->encoded)
+                return 0;
+        }
+        if (!EncodeMessageBody(*request, key_, keyBits_, cipher, connection->encoded.get()))
+            return 0;
+    } else {
+        WriteMessageBody(*request, &connection->body);
+        PacketCodec codec(key_, keyBits_, cipher, compress);
+        if (!codec.Transform(&connection->body, kCodecEncode))
+            return 0;
+        ComposeChunks(&connection->body, &connection->chunks, maximumChunk_);
+        connection->frames.Clear();
+    }
 
     if (replyExpected) {
         // A reply that arrived for an earlier request is of no use now.
@@ -461,10 +518,27 @@ int SocketEngine::SendRequest(const MessageContext* context, const MessageRecord
     // step) that comes while the frames go out is not missed.
     const DWORD start = GetTickCount();
     LONG serial = 0;
-    if (!connection->framing.ComposeFrames(chunks, replyExpected, crcFlag == 1 || alwaysCrc_, &frames, &serial))
-        return 0;
-    if (frames.GetLength() && SendBuffer(frames.GetAt(0), frames.GetLength()) != int(frames.GetLength()))
-        return 0;
+    if (encodedSize) {
+        const BYTE* body = connection->encoded.get();
+        const unsigned count = connection->framing.ComposeFrameHeads(body, encodedSize, replyExpected, withCrc,
+                                                                     &connection->heads, &serial);
+        std::vector<iovec>& pieces = connection->pieces;
+        pieces.resize(2 * std::size_t(count));
+        for (unsigned i = 0; i < count; ++i) {
+            const unsigned at = i * maximumChunk_;
+            const unsigned n = encodedSize - at > maximumChunk_ ? maximumChunk_ : encodedSize - at;
+            pieces[2 * i] = iovec{connection->heads.GetAt(i * kFrameHeadSize), kFrameHeadSize};
+            pieces[2 * i + 1] = iovec{const_cast<BYTE*>(body + at), n};
+        }
+        if (!SendPieces(socket_, quitEvent_, pieces.data(), pieces.size()))
+            return 0;
+    } else {
+        ByteBuffer& frames = connection->frames;
+        if (!connection->framing.ComposeFrames(connection->chunks, replyExpected, withCrc, &frames, &serial))
+            return 0;
+        if (frames.GetLength() && SendBuffer(frames.GetAt(0), frames.GetLength()) != int(frames.GetLength()))
+            return 0;
+    }
     sending.reset();
     if (!replyExpected)
         return 1;

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "brx/message_record.h"
+#include "brx/packet_codec.h"
 
 namespace {
 
@@ -268,6 +270,38 @@ TEST(ComposeFrames, SerialsSequencesFragmentsAndTheExpectation)
     ByteBuffer nothing;
     EXPECT_FALSE(state.ComposeFrames(broken, false, true, &nothing, &serial));
     EXPECT_EQ(nothing.GetLength(), 0u);
+}
+
+// Heads with the body between them are the frames of the same chunks.
+TEST(ComposeFrameHeads, GiveTheFramesOfTheChunkedBody)
+{
+    const unsigned lengths[] = {1, 3999, 4000, 4001, 8000, 65588};
+    for (unsigned n : lengths) {
+        for (bool crc : {false, true}) {
+            Bytes body(n);
+            for (unsigned i = 0; i < n; ++i)
+                body[i] = BYTE(i * 7 + n);
+            ByteBuffer input, chunks, frames, heads;
+            input.Append(body.data(), n);
+            ComposeChunks(&input, &chunks, 4000);
+            FramingState a(4000), b(4000);
+            LONG serialA = 0, serialB = 0;
+            ASSERT_TRUE(a.ComposeFrames(chunks, true, crc, &frames, &serialA));
+            const unsigned count = b.ComposeFrameHeads(body.data(), n, true, crc, &heads, &serialB);
+            EXPECT_EQ(serialA, serialB);
+            ASSERT_EQ(heads.GetLength(), count * kFrameHeadSize);
+            Bytes joined;
+            for (unsigned i = 0; i < count; ++i) {
+                joined.insert(joined.end(), heads.GetAt(i * kFrameHeadSize), heads.GetAt((i + 1) * kFrameHeadSize));
+                const unsigned at = i * 4000;
+                joined.insert(joined.end(), body.begin() + at, body.begin() + std::min(n, at + 4000));
+            }
+            EXPECT_EQ(joined, Bytes(frames.GetAt(0), frames.GetAt(0) + frames.GetLength())) << n << " " << crc;
+            LONG expected = 0;
+            b.GetExpectedReply(&expected, nullptr);
+            EXPECT_EQ(expected, serialB);
+        }
+    }
 }
 
 }  // namespace

@@ -307,6 +307,37 @@ std::vector<BYTE> Reassembled(const MessageRecord& record, const BYTE* key, int 
     return v;
 }
 
+// The one-pass encoder must give exactly the staged encoder's bytes.
+TEST(EncodeMessageBody, MatchesTheStagedEncode)
+{
+    const int ciphers[] = {0, kMethodAes, kMethodAes | kCodecEncode};
+    const unsigned lengths[] = {0, 1, 15, 16, 17, 31, 32, 4000, 65536, 65541};
+    for (int cipher : ciphers) {
+        for (unsigned n : lengths) {
+            const std::vector<BYTE> data = Random(n, n + 7);
+            MessageRecord record{};
+            record.head[0] = 3;
+            record.head[1] = 221080;
+            record.head[5] = 0xA5A5A5A5u;
+            record.length = int(n);
+            record.data = n ? const_cast<BYTE*>(data.data()) : nullptr;
+            ByteBuffer staged;
+            WriteMessageBody(record, &staged);
+            PacketCodec codec(kKey, 128, cipher, 0);
+            ASSERT_TRUE(codec.Transform(&staged, kCodecEncode));
+            const unsigned size = EncodedBodySize(n, cipher);
+            ASSERT_EQ(size, staged.GetLength()) << cipher << " " << n;
+            std::vector<BYTE> direct(size);
+            ASSERT_TRUE(EncodeMessageBody(record, kKey, 128, cipher, direct.data()));
+            EXPECT_EQ(direct, Bytes(staged)) << cipher << " " << n;
+        }
+    }
+    EXPECT_EQ(EncodedBodySize(10, kMethodZlib), 0u);  // not a cipher
+    std::vector<BYTE> out(EncodedBodySize(0, kMethodAes));
+    MessageRecord empty{};
+    EXPECT_FALSE(EncodeMessageBody(empty, kKey, 100 - 99, kMethodAes, out.data()));  // key refused
+}
+
 TEST(DecodeMessage, RecordAndContextComeBack)
 {
     auto data = Random(9000, 11);
