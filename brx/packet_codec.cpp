@@ -306,12 +306,13 @@ int ComposeChunks(ByteBuffer* input, ByteBuffer* output, unsigned maximum)
 
 namespace {
 
-int JoinChunkBytes(const BYTE* input, unsigned n, ByteBuffer* output, int maximum)
+// Checks a chunk list as JoinChunks reads it (logging what is wrong) and
+// gives the count of its chunks and of their bytes.
+int CheckChunkList(const BYTE* input, unsigned n, int maximum, unsigned* total)
 {
-    output->Clear();
-    output->Reserve(n);
     int chunks = 0;
     unsigned at = 0;
+    unsigned bytes = 0;
     while (n - at > 4) {
         const auto length = static_cast<std::int32_t>(GetWord(input + at));
         if (length > maximum) {
@@ -319,16 +320,77 @@ int JoinChunkBytes(const BYTE* input, unsigned n, ByteBuffer* output, int maximu
             return 0;
         }
         at += 4;
-        if (length < 0 || static_cast<unsigned>(length) > n - at ||
-            output->Append(input + at, unsigned(length)) != unsigned(length)) {
+        if (length < 0 || static_cast<unsigned>(length) > n - at) {
             LogPrintf("packet decompose error! len = %ld", static_cast<long>(length));
             return 0;
         }
         at += unsigned(length);
+        bytes += unsigned(length);
         ++chunks;
+    }
+    *total = bytes;
+    return chunks;
+}
+
+int JoinChunkBytes(const BYTE* input, unsigned n, ByteBuffer* output, int maximum)
+{
+    output->Clear();
+    unsigned total = 0;
+    const int chunks = CheckChunkList(input, n, maximum, &total);
+    if (!chunks)
+        return 0;
+    output->Reserve(total);
+    for (unsigned at = 0; n - at > 4;) {
+        const unsigned length = GetWord(input + at);
+        at += 4;
+        if (output->Append(input + at, length) != length) {
+            LogPrintf("packet decompose error! len = %ld", static_cast<long>(length));
+            return 0;
+        }
+        at += length;
     }
     return chunks;
 }
+
+// Reads the bytes of a checked chunk list as if they were joined.
+class ChunkReader {
+public:
+    explicit ChunkReader(const BYTE* list) : next_(list) {}
+
+    // The bytes that follow at once in the current chunk (at least one).
+    const BYTE* Here(unsigned* available)
+    {
+        while (left_ == 0) {
+            left_ = GetWord(next_);
+            at_ = next_ + 4;
+            next_ = at_ + left_;
+        }
+        *available = left_;
+        return at_;
+    }
+    void Skip(unsigned n)
+    {
+        at_ += n;
+        left_ -= n;
+    }
+    void Take(BYTE* out, unsigned n)
+    {
+        while (n) {
+            unsigned available = 0;
+            const BYTE* p = Here(&available);
+            const unsigned piece = n < available ? n : available;
+            std::memcpy(out, p, piece);
+            Skip(piece);
+            out += piece;
+            n -= piece;
+        }
+    }
+
+private:
+    const BYTE* next_;
+    const BYTE* at_ = nullptr;
+    unsigned left_ = 0;
+};
 
 }  // namespace
 
@@ -416,11 +478,103 @@ int EncodeMessageBody(const MessageRecord& record, const BYTE* key, int keyBits,
     return 1;
 }
 
+namespace {
+
+enum class FastDecode { Done, Failed, NotThisWay };
+
+// The enciphered, uncompressed message deciphered from the chunks straight
+// into its data block. Anything else is left to the staged decode.
+FastDecode DecodeEnciphered(const BYTE* buffer, unsigned length, MessageContext** context, MessageRecord** record,
+                            const BYTE* key, int keyBits, int maximumChunk)
+{
+    const BYTE* list = buffer + kMessageContextSize;
+    unsigned total = 0;
+    if (!CheckChunkList(list, length - kMessageContextSize, maximumChunk, &total))
+        return FastDecode::Failed;
+    if (total < kStageHeaderSize + kBodyLead)
+        return FastDecode::NotThisWay;
+    ChunkReader reader(list);
+    BYTE bytes[kBodyLead];
+    reader.Take(bytes, kStageHeaderSize);
+    const StageHeader outer = ReadStageHeader(bytes);
+    if (outer.method != DWORD(kMethodAes))
+        return FastDecode::NotThisWay;
+    const unsigned rest = total - kStageHeaderSize;
+    if (outer.encodedLength != rest || rest % AesCipher::kBlockSize != 0 || outer.inputLength > rest)
+        return FastDecode::Failed;
+    if (outer.inputLength < kBodyLead)
+        return FastDecode::NotThisWay;
+    AesCipher cipher;
+    if (!cipher.SetKey(key, keyBits))
+        return FastDecode::Failed;
+    BYTE lead[kBodyLead];
+    reader.Take(bytes, kBodyLead);
+    cipher.DecryptBlocks(bytes, lead, kBodyLead / AesCipher::kBlockSize);
+    if (ReadStageHeader(lead).method != 0)
+        return FastDecode::NotThisWay;  // compressed
+    MessageRecord decoded{};
+    if (!ReadMessageHead(lead + kStageHeaderSize, &decoded) ||
+        unsigned(decoded.length) > outer.inputLength - kBodyLead)
+        return FastDecode::Failed;
+    auto* ctx = new (std::nothrow) MessageContext{};
+    auto* rec = new (std::nothrow) MessageRecord{};
+    const unsigned n = unsigned(decoded.length);
+    unsigned char* data = n ? NewMessageData(n) : nullptr;
+    if (!ctx || !rec || (n && !data)) {
+        delete ctx;
+        delete rec;
+        delete[] data;
+        return FastDecode::Failed;
+    }
+    BYTE* out = data;
+    for (unsigned whole = n / AesCipher::kBlockSize; whole;) {
+        unsigned available = 0;
+        const BYTE* in = reader.Here(&available);
+        if (available >= unsigned(AesCipher::kBlockSize)) {
+            const unsigned blocks = available / AesCipher::kBlockSize < whole ? available / AesCipher::kBlockSize
+                                                                              : whole;
+            cipher.DecryptBlocks(in, out, blocks);
+            reader.Skip(blocks * AesCipher::kBlockSize);
+            out += blocks * AesCipher::kBlockSize;
+            whole -= blocks;
+        } else {
+            BYTE block[AesCipher::kBlockSize];
+            reader.Take(block, AesCipher::kBlockSize);  // one that straddles two chunks
+            cipher.DecryptBlock(block, out);
+            out += AesCipher::kBlockSize;
+            --whole;
+        }
+    }
+    if (n % AesCipher::kBlockSize) {
+        BYTE block[AesCipher::kBlockSize];
+        BYTE plain[AesCipher::kBlockSize];
+        reader.Take(block, AesCipher::kBlockSize);
+        cipher.DecryptBlock(block, plain);
+        std::memcpy(out, plain, n % AesCipher::kBlockSize);
+    }
+    std::memcpy(ctx, buffer, kMessageContextSize);
+    *rec = decoded;
+    rec->data = data;
+    *context = ctx;
+    *record = rec;
+    return FastDecode::Done;
+}
+
+}  // namespace
+
 int DecodeMessage(const BYTE* buffer, int length, MessageContext** context, MessageRecord** record,
                   const BYTE* key, int keyBits, int cipherFlags, int compressFlags, int maximumChunk)
 {
     if (!buffer || !context || !record || length < int(kMessageContextSize))
         return 0;
+    switch (DecodeEnciphered(buffer, unsigned(length), context, record, key, keyBits, maximumChunk)) {
+    case FastDecode::Done:
+        return 1;
+    case FastDecode::Failed:
+        return 0;
+    case FastDecode::NotThisWay:
+        break;
+    }
     // Kept per thread: the socket thread decodes every message, and a fresh
     // block for each large one costs more than the work on it.
     static thread_local ByteBuffer body;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -368,6 +369,39 @@ TEST(DecodeMessage, RecordAndContextComeBack)
     EXPECT_EQ(out->length, 0);
     EXPECT_EQ(out->data, nullptr);
     FreeDecodedMessage(ctx, out);
+}
+
+// Blocks that straddle chunks, chunks of no bytes and every tail length.
+TEST(DecodeMessage, EncipheredBodiesComeBackWhateverTheChunking)
+{
+    for (unsigned n : {0u, 1u, 15u, 16u, 17u, 4000u, 65541u}) {
+        const auto data = Random(n, n + 3);
+        MessageRecord rec{};
+        rec.head[1] = 7;
+        rec.length = int(n);
+        rec.data = n ? const_cast<BYTE*>(data.data()) : nullptr;
+        for (unsigned chunk : {5u, 16u, 1000u, 4000u}) {
+            ByteBuffer body, chunks;
+            WriteMessageBody(rec, &body);
+            PacketCodec codec(kKey, 128, kMethodAes, 0);
+            ASSERT_EQ(codec.Transform(&body, kCodecEncode), 1);
+            ComposeChunks(&body, &chunks, chunk);
+            std::vector<BYTE> wire(24, 0);
+            auto c = Bytes(chunks);
+            const unsigned first = 4 + std::min(chunk, unsigned(c.size()) - 4);
+            wire.insert(wire.end(), c.begin(), c.begin() + first);
+            wire.insert(wire.end(), 4, 0);  // a chunk of no bytes
+            wire.insert(wire.end(), c.begin() + first, c.end());
+            MessageContext* ctx = nullptr;
+            MessageRecord* out = nullptr;
+            ASSERT_EQ(DecodeMessage(wire.data(), int(wire.size()), &ctx, &out, kKey, 128, 0, 0, 4000), 1)
+                << n << " " << chunk;
+            ASSERT_EQ(out->length, int(n));
+            EXPECT_EQ(out->head[1], 7u);
+            EXPECT_EQ(std::vector<BYTE>(out->data, out->data + n), data) << n << " " << chunk;
+            FreeDecodedMessage(ctx, out);
+        }
+    }
 }
 
 TEST(DecodeMessage, FailuresAllocateNothing)
