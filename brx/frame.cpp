@@ -84,6 +84,28 @@ bool ValidateFrame(BYTE* frame, unsigned L, unsigned maximumChunk)
     return Crc32::Update(0, frame, L + 4) == kept;
 }
 
+namespace {
+
+// ValidateFrame without touching the frame: the CRC runs over the fields as
+// if they were cleared.
+bool CheckFrame(const BYTE* frame, unsigned L, unsigned maximumChunk)
+{
+    if (L < kFrameOverhead + 1 || L > kFrameOverhead + maximumChunk)
+        return false;
+    if (GetWord(frame + 4 + kFrameHeaderSize) != L - kFrameOverhead)
+        return false;
+    if (GetWord(frame + kCrcFlagOffset) == 0)
+        return true;
+    static const BYTE kCleared[8] = {};
+    static_assert(kCrcOffset + 4 - kCrcFlagOffset == sizeof kCleared);
+    DWORD crc = Crc32::Update(0, frame, kCrcFlagOffset);
+    crc = Crc32::Update(crc, kCleared, sizeof kCleared);
+    crc = Crc32::Update(crc, frame + kCrcOffset + 4, L + 4 - (kCrcOffset + 4));
+    return crc == GetWord(frame + kCrcOffset);
+}
+
+}  // namespace
+
 FramingState::FramingState(unsigned maximumChunk)
     : maximumChunk_(maximumChunk == 0 || maximumChunk > 4000 ? 4000 : maximumChunk)
 {
@@ -182,49 +204,69 @@ FeedResult FramingState::Feed(const BYTE* data, unsigned n, const FrameOrigin& o
 {
     if (broken_)
         return FeedResult::Dead;
-    if (n && receive_.Append(data, n) != n) {
-        broken_ = true;
-        receive_.Clear();
-        return FeedResult::Broken;
-    }
-    unsigned at = 0;
-    FeedResult result = FeedResult::Ok;
-    while (receive_.GetLength() - at >= 4) {
-        BYTE* frame = receive_.GetAt(at);
-        const unsigned L = GetWord(frame);
-        // Judged as soon as the word is here: a peer that announces a huge
-        // frame must not make us buffer it.
-        if (L < kFrameOverhead + 1 || L > kFrameOverhead + maximumChunk_) {
-            result = FeedResult::Broken;
-            break;
-        }
-        if (receive_.GetLength() - at < L + 4)
-            break;
-        Step step = TakeFrame(frame, L, origin, sink);
-        at += L + 4;
-        if (step == Step::Broken) {
-            result = FeedResult::Broken;
-            break;
-        }
-    }
-    if (result == FeedResult::Broken) {
+    auto breakStream = [this] {
         // Nothing behind a broken frame can be trusted to start a frame.
         broken_ = true;
         receive_.Clear();
         DropOpenMessage();
         ExpectReply(0);
-        return result;
-    }
-    if (at == receive_.GetLength())
+        return FeedResult::Broken;
+    };
+    auto judged = [this](unsigned L) { return L >= kFrameOverhead + 1 && L <= kFrameOverhead + maximumChunk_; };
+    unsigned used = 0;
+    // A frame held back from earlier reads is completed first; only its own
+    // bytes are copied.
+    while (receive_.GetLength()) {
+        const unsigned held = receive_.GetLength();
+        unsigned want = 4 - (held < 4 ? held : 4);
+        if (held >= 4) {
+            const unsigned L = GetWord(receive_.GetAt(0));
+            if (!judged(L))
+                return breakStream();
+            want = L + 4 - held;
+        }
+        const unsigned take = n - used < want ? n - used : want;
+        if (take && receive_.Append(data + used, take) != take) {
+            broken_ = true;
+            receive_.Clear();
+            return FeedResult::Broken;
+        }
+        used += take;
+        if (take < want)
+            return FeedResult::Ok;
+        if (held + take == 4 && held < 4)
+            continue;  // the length word is whole now: judge it
+        const unsigned L = GetWord(receive_.GetAt(0));
+        if (TakeFrame(receive_.GetAt(0), L, origin, sink) == Step::Broken)
+            return breakStream();
         receive_.Clear();
-    else if (at)
-        receive_.Discard(at);
-    return result;
+    }
+    // Whole frames are taken where the read put them.
+    while (n - used >= 4) {
+        const BYTE* frame = data + used;
+        const unsigned L = GetWord(frame);
+        // Judged as soon as the word is here: a peer that announces a huge
+        // frame must not make us buffer it.
+        if (!judged(L))
+            return breakStream();
+        if (n - used < L + 4)
+            break;
+        if (TakeFrame(frame, L, origin, sink) == Step::Broken)
+            return breakStream();
+        used += L + 4;
+    }
+    if (used < n && receive_.Append(data + used, n - used) != n - used) {
+        broken_ = true;
+        receive_.Clear();
+        return FeedResult::Broken;
+    }
+    return FeedResult::Ok;
 }
 
-FramingState::Step FramingState::TakeFrame(BYTE* frame, unsigned L, const FrameOrigin& origin, FrameSink& sink)
+FramingState::Step FramingState::TakeFrame(const BYTE* frame, unsigned L, const FrameOrigin& origin,
+                                           FrameSink& sink)
 {
-    if (!ValidateFrame(frame, L, maximumChunk_))
+    if (!CheckFrame(frame, L, maximumChunk_))
         return Step::Broken;
     const FrameHeader header = ReadFrameHeader(frame + 4);
     return HandleFrame(header, frame, L, origin, sink) ? Step::Taken : Step::Broken;

@@ -106,7 +106,7 @@ public:
 
 private:
     enum class Step { Taken, Waiting, Broken };
-    Step TakeFrame(BYTE* frame, unsigned L, const FrameOrigin& origin, FrameSink& sink);
+    Step TakeFrame(const BYTE* frame, unsigned L, const FrameOrigin& origin, FrameSink& sink);
     bool HandleFrame(const FrameHeader& header, const BYTE* frame, unsigned L, const FrameOrigin& origin,
                      FrameSink& sink);
     static void AppendFragment(ByteBuffer* target, const FrameHeader& header, const BYTE* chunkWord,

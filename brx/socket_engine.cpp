@@ -63,7 +63,9 @@ struct SocketConnection {
 
 namespace {
 
-constexpr unsigned kReceiveSize = 4096;
+// Room for a whole large message's frames in one read: they are cut where
+// they lie, and fewer reads mean fewer calls into the system.
+constexpr unsigned kReceiveSize = 128 * 1024;
 constexpr DWORD kWritableWaitMs = 1000;
 constexpr unsigned kMaxKeyHost = 31;
 constexpr std::size_t kMaxResolveHost = 127;
@@ -601,11 +603,15 @@ void SocketEngine::OnSocketReady(short /*revents*/)
     bool closed = false;
     bool failed = false;
     auto connection = FirstConnection();
-    BYTE buffer[kReceiveSize];
+    if (!receiveBuffer_)
+        receiveBuffer_.reset(new (std::nothrow) BYTE[kReceiveSize]);
+    BYTE* buffer = receiveBuffer_.get();
+    if (!buffer)
+        return;  // the level-triggered watch comes back
     const bool greetingRead = awaitGreeting_ != 0;
     FeedResult result = FeedResult::Ok;
     for (;;) {
-        ssize_t r = ::recv(socket_, buffer, sizeof buffer, MSG_DONTWAIT);
+        ssize_t r = ::recv(socket_, buffer, kReceiveSize, MSG_DONTWAIT);
         if (r == 0) {
             closed = true;
             break;

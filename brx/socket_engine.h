@@ -120,6 +120,7 @@ private:
     HWND socketWindow_ = nullptr;
     int watch_ = 0;
     bool linkDown_ = false;  // socket thread: closed or reset reported, watch removed
+    std::unique_ptr<BYTE[]> receiveBuffer_;  // socket thread's reads
     std::atomic<LONG> bytesReceived_{0};
     std::atomic<LONG> readEvents_{0};
     CRITICAL_SECTION engineLock_;

@@ -138,6 +138,34 @@ TEST_F(Framing, SplitAtEveryByteBoundary)
     }
 }
 
+// A frame held back across several reads, its length word split too.
+TEST_F(Framing, SplitAtEveryPairOfBoundaries)
+{
+    const Bytes stream = Join({Frame(1, 1, 1, false, "one"), Frame(1, 1, 2, true, "two"), Frame(1, 2, 1, true, "x")});
+    for (std::size_t a = 0; a <= stream.size(); ++a) {
+        for (std::size_t b = a; b <= stream.size(); ++b) {
+            FramingState s(4000);
+            RecordingSink r;
+            ASSERT_EQ(s.Feed(stream.data(), unsigned(a), origin, r), FeedResult::Ok);
+            ASSERT_EQ(s.Feed(stream.data() + a, unsigned(b - a), origin, r), FeedResult::Ok);
+            ASSERT_EQ(s.Feed(stream.data() + b, unsigned(stream.size() - b), origin, r), FeedResult::Ok);
+            ASSERT_EQ(r.messages.size(), 2u) << a << " " << b;
+            EXPECT_EQ(r.messages[0].size(), 24u + 7 + 7);
+            EXPECT_EQ(Bytes(r.messages[1].end() - 5, r.messages[1].end()), (Bytes{1, 0, 0, 0, 'x'}));
+        }
+    }
+    // A huge length word split behind a whole frame breaks once its last byte is in.
+    const Bytes good = Frame(1, 1, 1, true);
+    const BYTE huge[4] = {0xFF, 0xFF, 0xFF, 0x7F};
+    Bytes first = Join({good, Bytes(huge, huge + 2)});
+    EXPECT_EQ(Feed(first), FeedResult::Ok);
+    EXPECT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(Feed(Bytes(huge + 2, huge + 3)), FeedResult::Ok);
+    EXPECT_EQ(Feed(Bytes(huge + 3, huge + 4)), FeedResult::Broken);
+    EXPECT_EQ(Feed(good), FeedResult::Dead);
+    EXPECT_EQ(sink.messages.size(), 1u);
+}
+
 TEST_F(Framing, AHugeLengthWordBreaksAtOnce)
 {
     for (DWORD L : {0u, 24u, 56u, 4057u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
