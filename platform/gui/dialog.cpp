@@ -186,6 +186,36 @@ bool HandleDialogMessage(CWnd* dialog, MSG* msg)
 
 }  // namespace platform
 
+namespace platform::gui {
+
+// As the dialog manager does: a push button with the focus is drawn as the
+// default; when the focus leaves the push buttons the dialog's own default
+// returns. Owner-drawn buttons keep their style.
+void FocusMovedInDialog(HWND focus)
+{
+    CWnd* control = CWnd::FromHandle(focus);
+    auto* dialog = control ? dynamic_cast<CDialog*>(control->GetParent()) : nullptr;
+    if (!dialog)
+        return;
+    auto restylable = [](CWnd* w) {
+        DWORD type = w->GetStyle() & BS_TYPEMASK;
+        return dynamic_cast<CButton*>(w) && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON);
+    };
+    if (!LOWORD(dialog->GetDefID()))
+        if (CButton* first = DefaultButton(dialog, 0))
+            dialog->SetDefID(UINT(first->GetDlgCtrlID()));
+    CWnd* wanted = IsPushButton(control) ? control : dialog->GetDlgItem(int(LOWORD(dialog->GetDefID())));
+    for (CWnd* c = dialog->GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT)) {
+        if (!restylable(c))
+            continue;
+        DWORD type = c == wanted ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+        if ((c->GetStyle() & BS_TYPEMASK) != type)
+            static_cast<CButton*>(c)->SetButtonStyle((c->GetStyle() & 0xFFFF & ~DWORD(BS_TYPEMASK)) | type);
+    }
+}
+
+}  // namespace platform::gui
+
 // Data exchange.
 void DDX_Control(CDataExchange* dx, int id, CWnd& control)
 {

@@ -87,7 +87,9 @@ private:
 
 // Input entry points shared by the widget, the inner Qt controls and the
 // simulated input of tests. The point is in global (screen) coordinates.
-void MouseInput(HWND under, UINT message, QPoint global, WPARAM keys);
+// Mouse input from the window system has its second downs judged as double
+// clicks; the test helpers say which message they mean.
+void MouseInput(HWND under, UINT message, QPoint global, WPARAM keys, bool judgeDoubleClicks = false);
 // Returns true when a PreTranslateMessage took the key.
 bool KeyInput(HWND target, UINT message, UINT vk, const std::string& text);
 UINT VirtualKeyOf(int qtKey);
@@ -96,6 +98,9 @@ WPARAM KeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
 // While set, mouse and key input goes nowhere but to this window and its
 // children (waits that must not handle the program's input).
 void SetInputOnlyFor(HWND root);
+
+// The focus reached a control: a dialog's default push button follows it.
+void FocusMovedInDialog(HWND focus);
 
 // Runs PreTranslateMessage from the target up through its parents.
 bool WalkPreTranslate(MSG* msg);

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QWheelEvent>
+#include <cstdlib>
 
 #include "platform/base/clock.h"
 #include "platform/core/qt_text.h"
@@ -67,6 +68,47 @@ void PostLeave(HWND h)
         st->trackLeave = false;
         ::PostMessage(h, WM_MOUSELEAVE, 0, 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The last down, for making the next one a double click.
+struct LastDown {
+    HWND hwnd = nullptr;
+    UINT message = 0;
+    DWORD time = 0;
+    QPoint at;
+} g_lastDown;
+UINT g_lastMouseMessage = 0;
+
+bool IsDown(UINT m) { return m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN || m == WM_MBUTTONDOWN; }
+bool IsDoubleClick(UINT m) { return m == WM_LBUTTONDBLCLK || m == WM_RBUTTONDBLCLK || m == WM_MBUTTONDBLCLK; }
+
+// A second down of the same button on the same window, within the double-click
+// time and rectangle of the first, is a double click; the one after starts over.
+UINT ClickKind(HWND target, UINT message, QPoint global)
+{
+    g_lastMouseMessage = message;
+    if (IsDoubleClick(message)) {
+        g_lastDown = LastDown{};
+        return message;
+    }
+    if (!IsDown(message))
+        return message;
+    DWORD now = GetTickCount();
+    QPoint d = global - g_lastDown.at;
+    bool twice = g_lastDown.hwnd == target && g_lastDown.message == message &&
+                 now - g_lastDown.time <= GetDoubleClickTime() &&
+                 std::abs(d.x()) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+                 std::abs(d.y()) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+    if (twice) {
+        g_lastDown = LastDown{};
+        return message + 2;
+    }
+    g_lastDown = LastDown{target, message, now, global};
+    return message;
 }
 
 }  // namespace
@@ -168,21 +210,26 @@ WPARAM KeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
 void WindowWidget::mousePressEvent(QMouseEvent* e)
 {
     MouseInput(m_hwnd, ButtonMessage(e->button(), 0), e->globalPosition().toPoint(),
-               KeyFlags(e->buttons(), e->modifiers()));
+               KeyFlags(e->buttons(), e->modifiers()), true);
 }
 void WindowWidget::mouseReleaseEvent(QMouseEvent* e)
 {
     MouseInput(m_hwnd, ButtonMessage(e->button(), 1), e->globalPosition().toPoint(),
-               KeyFlags(e->buttons(), e->modifiers()));
+               KeyFlags(e->buttons(), e->modifiers()), true);
 }
 void WindowWidget::mouseDoubleClickEvent(QMouseEvent* e)
 {
-    MouseInput(m_hwnd, ButtonMessage(e->button(), 2), e->globalPosition().toPoint(),
-               KeyFlags(e->buttons(), e->modifiers()));
+    // Qt sends its press first, which the double-click rule above has judged
+    // by our time and distance; a lone double click (its press went to a
+    // widget that has gone) counts as a press.
+    UINT down = ButtonMessage(e->button(), 0);
+    if (g_lastMouseMessage == down || g_lastMouseMessage == down + 2)
+        return;
+    MouseInput(m_hwnd, down, e->globalPosition().toPoint(), KeyFlags(e->buttons(), e->modifiers()), true);
 }
 void WindowWidget::mouseMoveEvent(QMouseEvent* e)
 {
-    MouseInput(m_hwnd, WM_MOUSEMOVE, e->globalPosition().toPoint(), KeyFlags(e->buttons(), e->modifiers()));
+    MouseInput(m_hwnd, WM_MOUSEMOVE, e->globalPosition().toPoint(), KeyFlags(e->buttons(), e->modifiers()), true);
 }
 
 void WindowWidget::wheelEvent(QWheelEvent* e)
@@ -241,7 +288,7 @@ bool WalkPreTranslate(MSG* msg)
     return false;
 }
 
-void MouseInput(HWND under, UINT message, QPoint global, WPARAM keys)
+void MouseInput(HWND under, UINT message, QPoint global, WPARAM keys, bool judgeDoubleClicks)
 {
     g_cursor = global;
     g_buttons = keys & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON);
@@ -249,12 +296,14 @@ void MouseInput(HWND under, UINT message, QPoint global, WPARAM keys)
         PostLeave(g_underMouse);
         g_underMouse = under;
     }
+    HWND target = g_capture ? g_capture : under;
+    if (judgeDoubleClicks)
+        message = ClickKind(target, message, global);
     CWnd::State* ust = FindState(under);
     if (ust && !(ust->classStyle & CS_DBLCLKS)) {
         if (message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK || message == WM_MBUTTONDBLCLK)
             message -= 2;  // the class does not take double clicks: a second down
     }
-    HWND target = g_capture ? g_capture : under;
     if (!target || (!g_capture && !EnabledChain(target)) || !InputAllowed(target))
         return;
     if (!g_capture && (message == WM_MOUSEMOVE || message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN ||
@@ -382,6 +431,8 @@ HWND SetFocus(HWND hwnd)
             w->setFocus(Qt::OtherFocusReason);
         }
         ::SendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
+        if (g_focus == hwnd && FindState(hwnd))
+            FocusMovedInDialog(hwnd);
     }
     return previous;
 }

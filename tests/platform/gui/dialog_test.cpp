@@ -221,6 +221,28 @@ TEST_F(DialogTest, TabMovesThroughTheTabStopsInTemplateOrderAndWraps)
     dlg.DestroyWindow();
 }
 
+TEST_F(DialogTest, TheDefaultButtonFollowsTheFocusAmongPushButtonsAndReturns)
+{
+    DialogTemplate t = Template(BS_DEFPUSHBUTTON);
+    Probe dlg;
+    ASSERT_TRUE(dlg.CreateIndirect(&t, nullptr));
+    dlg.ShowWindow(SW_SHOW);
+    auto type = [&](int id) { return dlg.GetDlgItem(id)->GetStyle() & BS_TYPEMASK; };
+    auto looks = [&] { return std::vector<DWORD>{type(IDOK), type(2001), type(IDCANCEL)}; };
+    dlg.GetDlgItem(IDCANCEL)->SetFocus();
+    EXPECT_EQ(looks(), (std::vector<DWORD>{BS_PUSHBUTTON, BS_PUSHBUTTON, BS_DEFPUSHBUTTON}));
+    platform::SimulateKey(VK_TAB);  // wraps to the edit: the dialog's own default again
+    ASSERT_EQ(CWnd::GetFocus()->GetDlgCtrlID(), 100);
+    EXPECT_EQ(looks(), (std::vector<DWORD>{BS_PUSHBUTTON, BS_DEFPUSHBUTTON, BS_PUSHBUTTON}));
+    platform::SimulateKey(VK_RETURN);
+    ASSERT_FALSE(dlg.commands.empty());
+    EXPECT_EQ(dlg.commands.back(), 2001);
+    platform::SimulateKey(VK_TAB);
+    ASSERT_EQ(CWnd::GetFocus()->GetDlgCtrlID(), IDOK);
+    EXPECT_EQ(looks(), (std::vector<DWORD>{BS_DEFPUSHBUTTON, BS_PUSHBUTTON, BS_PUSHBUTTON}));
+    dlg.DestroyWindow();
+}
+
 TEST_F(DialogTest, TemplateControlsGetTextsIdsAndDialogUnitRectangles)
 {
     DialogTemplate t = Template(BS_PUSHBUTTON);

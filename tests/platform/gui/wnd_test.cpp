@@ -7,6 +7,10 @@
 
 #include "platform/base/clock.h"
 #include "platform/gui/controls.h"
+#include "platform/gui/window_state.h"
+
+#include <QApplication>
+#include <QMouseEvent>
 
 namespace {
 
@@ -143,6 +147,52 @@ TEST_F(WndTest, DoubleClicksArriveAsDownUpDblclkUpOnlyForDoubleClickClasses)
     // WM_SETCURSOR (client area) comes before the button message.
     EXPECT_EQ(dbl.log.front(), "setcursor 1");
 }
+
+struct ClickPair {
+    const char* name;
+    DWORD wait;         // between the first up and the second down
+    POINT second;       // where the second click is (the first is at 10, 10)
+    bool doubleClick;
+};
+
+class SecondClick : public WndTest, public ::testing::WithParamInterface<ClickPair> {};
+
+// The window system's presses: a second down is a double click by our time and
+// distance, whatever Qt's own double-click event says.
+TEST_P(SecondClick, TwoDownsBecomeADoubleClickWithinTimeAndDistance)
+{
+    const ClickPair& c = GetParam();
+    Recorder w;
+    ASSERT_TRUE(w.CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), "d", WS_POPUP | WS_VISIBLE, CRect(0, 0, 50, 50), nullptr, 0));
+    QWidget* widget = w.state()->widget;
+    ASSERT_NE(widget, nullptr);
+    auto send = [&](QEvent::Type type, POINT at) {
+        POINT g = at;
+        w.ClientToScreen(&g);
+        Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, QPointF(at.x, at.y), QPointF(g.x, g.y), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(widget, &e);
+    };
+    w.log.clear();
+    send(QEvent::MouseButtonPress, POINT{10, 10});
+    send(QEvent::MouseButtonRelease, POINT{10, 10});
+    platform::AdvanceManualClock(c.wait);
+    send(QEvent::MouseButtonPress, c.second);
+    send(QEvent::MouseButtonDblClick, c.second);  // Qt's own judgement adds nothing
+    send(QEvent::MouseButtonRelease, c.second);
+    send(QEvent::MouseButtonPress, c.second);  // a third click starts over
+    std::vector<std::string> expected{"down", "up", c.doubleClick ? "dblclk" : "down", "up",
+                                      c.doubleClick ? "down" : "dblclk"};
+    EXPECT_EQ(Without(Without(w.log, "setcursor"), "move"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SecondClick,
+    ::testing::Values(ClickPair{"Quick", 100, {11, 9}, true},
+                      ClickPair{"AtTheDoubleClickTime", GetDoubleClickTime(), {10, 10}, true},
+                      ClickPair{"TooSlow", GetDoubleClickTime() + 1, {10, 10}, false},
+                      ClickPair{"TooFar", 100, {10 + GetSystemMetrics(SM_CXDOUBLECLK), 10}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WndTest, LeaveTrackingPostsMouseLeaveWhenTheMouseMovesToAnotherWindow)
 {
