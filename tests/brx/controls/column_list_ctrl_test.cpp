@@ -81,7 +81,7 @@ TEST_F(ColumnListTest, SpecBuildsColumnsOnceHoweverOftenBuilt)
     EXPECT_EQ(list_.Header().m_hWnd, list_.HeaderWindow());
     EXPECT_EQ(list_.Header().GetItemCount(), 2);
     EXPECT_EQ(list_.FindColumn("b"), 1);
-    EXPECT_EQ(list_.ColumnSpec(), "A|140|0|B|80|1|");  // building leaves the spec alone
+    EXPECT_EQ(list_.ColumnSpec(), "A|140|0|B|80|1|");  // building leaves the column spec alone
 
     list_.SetColumnSpec("C|50|2");
     list_.BuildColumns();
