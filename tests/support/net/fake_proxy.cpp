@@ -8,60 +8,25 @@
 
 namespace nettest {
 
-FakeProxy::FakeProxy()
-{
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(listener_, 4);
-    socklen_t len = sizeof a;
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-}
-
 FakeProxy::~FakeProxy()
 {
+    // The script works on this object, so it ends before any member goes.
     Join();
-    CloseClient();
-    close(listener_);
 }
 
 void FakeProxy::Serve(std::function<void(FakeProxy&)> script)
 {
-    Join();
-    thread_ = std::thread([this, script = std::move(script)] { script(*this); });
+    server_.Serve([this, script = std::move(script)] { script(*this); });
 }
 
-void FakeProxy::Join()
-{
-    if (thread_.joinable())
-        thread_.join();
-}
+void FakeProxy::Join() { server_.Join(); }
 
-bool FakeProxy::Accept(int timeoutMs)
-{
-    pollfd p{listener_, POLLIN, 0};
-    if (poll(&p, 1, timeoutMs) != 1)
-        return false;
-    client_ = accept(listener_, nullptr, nullptr);
-    return client_ >= 0;
-}
+bool FakeProxy::Accept(int timeoutMs) { return server_.Accept(timeoutMs); }
 
 std::string FakeProxy::Read(std::size_t n, int timeoutMs)
 {
-    std::string out;
-    while (out.size() < n) {
-        pollfd p{client_, POLLIN, 0};
-        if (poll(&p, 1, timeoutMs) != 1)
-            break;
-        char b[512];
-        ssize_t r = recv(client_, b, std::min(sizeof b, n - out.size()), 0);
-        if (r <= 0)
-            break;
-        out.append(b, std::size_t(r));
-    }
+    std::string out(n, '\0');
+    out.resize(server_.ReadUpTo(out.data(), n, timeoutMs));
     return out;
 }
 
@@ -77,17 +42,7 @@ std::string FakeProxy::ReadUntil(const std::string& end, int timeoutMs)
     return out;
 }
 
-bool FakeProxy::Send(const std::string& bytes)
-{
-    std::size_t sent = 0;
-    while (sent < bytes.size()) {
-        ssize_t r = send(client_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (r <= 0)
-            return false;
-        sent += std::size_t(r);
-    }
-    return true;
-}
+bool FakeProxy::Send(const std::string& bytes) { return server_.SendAll(bytes.data(), bytes.size()); }
 
 void FakeProxy::RelayTo(int port)
 {
@@ -100,7 +55,7 @@ void FakeProxy::RelayTo(int port)
         close(target);
         return;
     }
-    pollfd fds[2] = {{client_, POLLIN, 0}, {target, POLLIN, 0}};
+    pollfd fds[2] = {{server_.client(), POLLIN, 0}, {target, POLLIN, 0}};
     char b[4096];
     for (;;) {
         if (poll(fds, 2, 10000) <= 0)
@@ -120,11 +75,6 @@ void FakeProxy::RelayTo(int port)
     CloseClient();
 }
 
-void FakeProxy::CloseClient()
-{
-    if (client_ >= 0)
-        close(client_);
-    client_ = -1;
-}
+void FakeProxy::CloseClient() { server_.CloseClient(); }
 
 }  // namespace nettest

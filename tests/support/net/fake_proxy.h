@@ -8,16 +8,18 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/net/loopback_server.h"
+
 namespace nettest {
 
 class FakeProxy {
 public:
-    FakeProxy();
+    FakeProxy() = default;
     ~FakeProxy();
     FakeProxy(const FakeProxy&) = delete;
     FakeProxy& operator=(const FakeProxy&) = delete;
 
-    int port() const { return port_; }
+    int port() const { return server_.port(); }
     void Serve(std::function<void(FakeProxy&)> script);
     void Join();
 
@@ -31,10 +33,7 @@ public:
     void CloseClient();
 
 private:
-    int listener_ = -1;
-    int client_ = -1;
-    int port_ = 0;
-    std::thread thread_;
+    LoopbackServer server_;
 };
 
 }  // namespace nettest

@@ -1,11 +1,8 @@
 #include "tests/support/net/test_peer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <openssl/evp.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <cstring>
@@ -163,75 +160,33 @@ bool DecodeBody(const Bytes& encoded, const Bytes& key, PeerMessage* out)
     return true;
 }
 
-TestPeer::TestPeer(Bytes key) : key_(std::move(key))
-{
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
-    bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(listener_, 4);
-    socklen_t len = sizeof a;
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-}
+TestPeer::TestPeer(Bytes key) : key_(std::move(key)) {}
 
 TestPeer::~TestPeer()
 {
+    // The script works on this object, so it ends before any member goes.
     Join();
-    if (client_ >= 0)
-        close(client_);
-    if (listener_ >= 0)
-        close(listener_);
 }
 
 void TestPeer::Serve(std::function<void(TestPeer&)> script)
 {
-    Join();
-    thread_ = std::thread([this, script = std::move(script)] { script(*this); });
+    server_.Serve([this, script = std::move(script)] { script(*this); });
 }
 
-void TestPeer::Join()
-{
-    if (thread_.joinable())
-        thread_.join();
-}
+void TestPeer::Join() { server_.Join(); }
 
-bool TestPeer::Accept(int timeoutMs)
-{
-    pollfd p{listener_, POLLIN, 0};
-    if (poll(&p, 1, timeoutMs) != 1)
-        return false;
-    client_ = accept(listener_, nullptr, nullptr);
-    return client_ >= 0;
-}
-
-bool TestPeer::ReadExact(std::uint8_t* out, std::size_t n, int timeoutMs)
-{
-    std::size_t got = 0;
-    while (got < n) {
-        pollfd p{client_, POLLIN, 0};
-        if (poll(&p, 1, timeoutMs) != 1)
-            return false;
-        ssize_t r = recv(client_, out + got, n - got, 0);
-        if (r <= 0)
-            return false;
-        got += std::size_t(r);
-    }
-    return true;
-}
+bool TestPeer::Accept(int timeoutMs) { return server_.Accept(timeoutMs); }
 
 bool TestPeer::ReadGreeting(Bytes* text, int timeoutMs)
 {
     std::uint8_t word[4];
-    if (!ReadExact(word, 4, timeoutMs))
+    if (!server_.ReadExact(word, 4, timeoutMs))
         return false;
     std::uint32_t n = Get(word);
     if (n > 4096)
         return false;
     text->assign(n, 0);
-    return ReadExact(text->data(), n, timeoutMs);
+    return server_.ReadExact(text->data(), n, timeoutMs);
 }
 
 bool TestPeer::ReadMessage(PeerMessage* out, int timeoutMs)
@@ -240,14 +195,14 @@ bool TestPeer::ReadMessage(PeerMessage* out, int timeoutMs)
     out->fragments = 0;
     for (;;) {
         std::uint8_t word[4];
-        if (!ReadExact(word, 4, timeoutMs))
+        if (!server_.ReadExact(word, 4, timeoutMs))
             return false;
         std::uint32_t L = Get(word);
         if (L < 57 || L > 4056)
             return false;
         Bytes frame(4 + L);
         std::memcpy(frame.data(), word, 4);
-        if (!ReadExact(frame.data() + 4, L, timeoutMs))
+        if (!server_.ReadExact(frame.data() + 4, L, timeoutMs))
             return false;
         if (Get(frame.data() + 12)) {
             std::uint32_t kept = Get(frame.data() + 16);
@@ -270,17 +225,7 @@ bool TestPeer::ReadMessage(PeerMessage* out, int timeoutMs)
     return DecodeBody(encoded, key_, out);
 }
 
-bool TestPeer::SendRaw(const Bytes& bytes)
-{
-    std::size_t sent = 0;
-    while (sent < bytes.size()) {
-        ssize_t r = send(client_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (r <= 0)
-            return false;
-        sent += std::size_t(r);
-    }
-    return true;
-}
+bool TestPeer::SendRaw(const Bytes& bytes) { return server_.SendAll(bytes.data(), bytes.size()); }
 
 bool TestPeer::SendReply(std::int32_t serial, std::uint32_t code, const Bytes& data, unsigned maxChunk)
 {
@@ -303,30 +248,17 @@ bool TestPeer::WaitClientClosed(int timeoutMs)
 {
     std::uint8_t b[256];
     for (;;) {
-        pollfd p{client_, POLLIN, 0};
+        pollfd p{server_.client(), POLLIN, 0};
         if (poll(&p, 1, timeoutMs) != 1)
             return false;
-        ssize_t r = recv(client_, b, sizeof b, 0);
+        ssize_t r = recv(server_.client(), b, sizeof b, 0);
         if (r <= 0)
             return true;
     }
 }
 
-void TestPeer::CloseClient()
-{
-    if (client_ >= 0)
-        close(client_);
-    client_ = -1;
-}
+void TestPeer::CloseClient() { server_.CloseClient(); }
 
-void TestPeer::ResetClient()
-{
-    if (client_ < 0)
-        return;
-    linger l{1, 0};
-    setsockopt(client_, SOL_SOCKET, SO_LINGER, &l, sizeof l);
-    close(client_);
-    client_ = -1;
-}
+void TestPeer::ResetClient() { server_.ResetClient(); }
 
 }  // namespace nettest

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/net/loopback_server.h"
+
 namespace nettest {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -44,7 +46,7 @@ public:
     TestPeer(const TestPeer&) = delete;
     TestPeer& operator=(const TestPeer&) = delete;
 
-    int port() const { return port_; }
+    int port() const { return server_.port(); }
     const Bytes& key() const { return key_; }
 
     // Runs script on the peer's own thread; Join waits for it.
@@ -66,14 +68,9 @@ public:
     int nextSerial() { return ++notifySerial_; }
 
 private:
-    bool ReadExact(std::uint8_t* out, std::size_t n, int timeoutMs);
-
     Bytes key_;
-    int listener_ = -1;
-    int client_ = -1;
-    int port_ = 0;
     std::int32_t notifySerial_ = 0;
-    std::thread thread_;
+    LoopbackServer server_;
 };
 
 }  // namespace nettest
