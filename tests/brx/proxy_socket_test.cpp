@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 
@@ -12,6 +13,7 @@
 #include "brx/socket_engine.h"
 #include "platform/base/clock.h"
 #include "platform/core/message_queue.h"
+#include "tests/support/clock_steps.h"
 #include "tests/support/net/fake_proxy.h"
 #include "tests/support/net/proxy_launcher.h"
 #include "tests/support/net/test_peer.h"
@@ -466,14 +468,16 @@ TEST_F(ProxyFailures, ASilentProxyRunsIntoTheDeadline)
             f.Read(3);  // and never answer
     });
     int result = -1;
+    std::atomic<bool> ended{false};
     BlockingProxySocket proxy;
     std::thread connecting([&] {
         result = proxy.BlockingConnect("127.0.0.1", 80, kProxySocks5, "127.0.0.1", fake.port(), "", "", 10);
+        ended = true;
     });
     fake.Join();  // the greeting has arrived
-    platform::AdvanceManualClock(9000);
-    platform::AdvanceManualClock(1000);
+    const DWORD advanced = testclock::StepUntil(ended, 500);
     connecting.join();
+    EXPECT_GE(advanced, 10000u) << "the handshake gave up before its deadline";
     EXPECT_EQ(result, 0);
     EXPECT_EQ(proxy.socket(), -1);
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "brx/packet_codec.h"
 #include "platform/base/clock.h"
 #include "platform/core/message_queue.h"
+#include "tests/support/clock_steps.h"
 #include "tests/support/net/test_peer.h"
 
 namespace {
@@ -413,9 +415,13 @@ TEST_F(ManualClockEngine, LateRepliesNeitherWakeNorStealTheNextRequest)
     PeerMessage m1, m2, m3;
     int r1 = -1, t1 = -1;
     MessageRecord reply1{};
-    std::thread first([&] { r1 = Request(214000, Text("one"), true, &reply1, &t1, 1000); });
+    std::atomic<bool> firstEnded{false};
+    std::thread first([&] {
+        r1 = Request(214000, Text("one"), true, &reply1, &t1, 1000);
+        firstEnded = true;
+    });
     ASSERT_TRUE(peer.ReadMessage(&m1));
-    platform::AdvanceManualClock(1500);
+    testclock::StepUntil(firstEnded);
     first.join();
     EXPECT_EQ(r1, 0);
     EXPECT_EQ(t1, 1);
@@ -423,9 +429,13 @@ TEST_F(ManualClockEngine, LateRepliesNeitherWakeNorStealTheNextRequest)
 
     int r2 = -1, t2 = -1;
     MessageRecord reply2{};
-    std::thread second([&] { r2 = Request(214010, Text("two"), true, &reply2, &t2, 1000); });
+    std::atomic<bool> secondEnded{false};
+    std::thread second([&] {
+        r2 = Request(214010, Text("two"), true, &reply2, &t2, 1000);
+        secondEnded = true;
+    });
     ASSERT_TRUE(peer.ReadMessage(&m2));
-    platform::AdvanceManualClock(1500);
+    testclock::StepUntil(secondEnded);
     second.join();
     EXPECT_EQ(r2, 0) << "the first request's late reply must not answer the second";
     EXPECT_EQ(t2, 1);

@@ -417,8 +417,7 @@ protected:
     void SetUp() override
     {
         Cards::SetUp();
-        const char* dir = std::getenv("TEST_BINARY_DIR");
-        path_ = std::string(dir ? dir : ".") + "/rules_card_table_test_deck.ini";
+        path_ = "./rules_card_table_test_deck.ini";  // the program's own working folder
         std::remove(path_.c_str());
     }
     void TearDown() override

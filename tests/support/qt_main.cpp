@@ -1,5 +1,5 @@
 // Test entry for code that needs a Qt application object: one QApplication on
-// the main thread for the whole run (offscreen platform, set by CTest).
+// the main thread for the whole run, headless unless the caller chose a platform.
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
