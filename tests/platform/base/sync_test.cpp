@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/base/clock.h"
+#include "tests/support/clock_steps.h"
 
 namespace {
 
@@ -51,14 +52,11 @@ TEST_F(ManualClock, WaitEndsOnlyWhenTheClockPassesTheTimeOut)
     while (!started)
         std::this_thread::yield();
     // Step the clock until the wait gives up; it must never end early.
-    DWORD advanced = 0;
-    while (result.load() == 0xDEADu && advanced < 100000) {
-        platform::AdvanceManualClock(1);
-        ++advanced;
+    testclock::StepUntil([&] { return result.load() != 0xDEADu; }, 1, [&] {
         if (GetTickCount() - before.load() < 500) {
-            EXPECT_EQ(result.load(), 0xDEADu) << "ended early at " << advanced;
+            EXPECT_EQ(result.load(), 0xDEADu) << "ended early";
         }
-    }
+    });
     waiter.join();
     EXPECT_EQ(result.load(), WAIT_TIMEOUT);
     EXPECT_GE(GetTickCount() - before.load(), 500u);

@@ -6,6 +6,7 @@
 
 #include "platform/base/clock.h"
 #include "tests/platform/core/queue_test_support.h"
+#include "tests/support/clock_steps.h"
 
 namespace {
 
@@ -272,12 +273,11 @@ TEST_F(ManualClock, SendTimeoutEndsWhenTheClockPassesIt)
         nullptr);
     while (!started)
         std::this_thread::yield();
-    for (int i = 0; i < 1000 && outcome == -1; ++i) {
-        platform::AdvanceManualClock(10);
+    testclock::StepUntil([&] { return outcome.load() != -1; }, 10, [&] {
         if (GetTickCount() - before < 5000) {
             EXPECT_EQ(outcome.load(), -1);
         }
-    }
+    });
     EXPECT_EQ(WaitForSingleObject(sender, INFINITE), WAIT_OBJECT_0);
     EXPECT_EQ(outcome.load(), FALSE);
     SetEvent(release);

@@ -8,6 +8,7 @@
 #include "platform/base/clock.h"
 #include "platform/core/message_queue.h"
 #include "tests/platform/core/queue_test_support.h"
+#include "tests/support/clock_steps.h"
 
 namespace {
 
@@ -63,12 +64,11 @@ TEST(MsgWaitClock, TimesOutOnlyWhenTheManualClockPassesIt)
         nullptr);
     while (!started)
         std::this_thread::yield();
-    for (int i = 0; i < 1000 && result == 0xDEADu; ++i) {
-        platform::AdvanceManualClock(10);
+    testclock::StepUntil([&] { return result.load() != 0xDEADu; }, 10, [&] {
         if (GetTickCount() - before < 300) {
             EXPECT_EQ(result.load(), 0xDEADu);
         }
-    }
+    });
     WaitForSingleObject(waiter, INFINITE);
     EXPECT_EQ(result.load(), WAIT_TIMEOUT);
     CloseHandle(waiter);
