@@ -11,6 +11,8 @@
 #include "platform/gui/gdi_types.h"
 #include "platform/gui/geometry.h"
 
+class QFont;
+
 HGDIOBJ GetStockObject(int index);
 BOOL DeleteObject(HGDIOBJ object);
 // Fills a BITMAP, LOGFONT, LOGBRUSH or LOGPEN; returns the bytes written
@@ -87,6 +89,10 @@ bool ScreenHasPalette();
 
 // The font family that every Chinese (and unknown) face maps to.
 const char* CjkFontFamily();
+
+// The Qt font CreateFontIndirect makes of a LOGFONT (with the face mapping
+// above), for code that draws glyphs with Qt itself.
+QFont QtFontFor(const LOGFONT& font);
 
 }  // namespace platform
 

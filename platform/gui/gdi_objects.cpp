@@ -177,6 +177,8 @@ QImage IconImage(const Icon& icon)
 
 }  // namespace platform::gdi
 
+QFont platform::QtFontFor(const LOGFONT& font) { return gdi::ToQFont(font); }
+
 using namespace platform::gdi;
 
 namespace {
