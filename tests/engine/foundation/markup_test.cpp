@@ -131,11 +131,9 @@ TEST_F(MarkupTest, SpacingSizeAndBreakTagsInALayout)
         {"<script:anything>a<//>", 10, 20},
     };
     for (const auto& c : cases) {
-        int w = 0;
-        int h = 0;
-        renderer.MeasureText(0, 0, c.text, w, h);
-        EXPECT_EQ(w, c.width) << c.text;
-        EXPECT_EQ(h, c.height) << c.text;
+        const TextExtent e = Measure(renderer, c.text);
+        EXPECT_EQ(e.width, c.width) << c.text;
+        EXPECT_EQ(e.height, c.height) << c.text;
     }
 }
 

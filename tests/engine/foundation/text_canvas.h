@@ -79,6 +79,18 @@ struct TextCanvas {
     }
 };
 
+struct TextExtent {
+    int width = 0;
+    int height = 0;
+};
+
+inline TextExtent Measure(TextRenderer& renderer, std::string_view text, int x = 0, int y = 0)
+{
+    TextExtent e;
+    renderer.MeasureText(x, y, text, e.width, e.height);
+    return e;
+}
+
 // A renderer with the engine's default font: height 20, weight 400, "宋体".
 inline void UseDefaultFont(TextRenderer& renderer, int height = 20)
 {

@@ -43,24 +43,19 @@ TEST_F(TextRendererTest, LatinTakesHalfTheHeightChineseTheWholeAndPitchCountsPer
     };
     for (const auto& c : cases) {
         SetStyleFields(c.pitch, 0, 0, 0, 1);
-        int w = 0;
-        int h = 0;
-        renderer.MeasureText(0, 0, c.text, w, h);
-        EXPECT_EQ(w, c.width) << c.text << " pitch " << c.pitch;
-        EXPECT_EQ(h, 20) << c.text;
+        const TextExtent e = Measure(renderer, c.text);
+        EXPECT_EQ(e.width, c.width) << c.text << " pitch " << c.pitch;
+        EXPECT_EQ(e.height, 20) << c.text;
     }
 }
 
 TEST_F(TextRendererTest, MeasuredTwoLinesIncludeTheRowSpace)
 {
     SetStyleFields(0, 4, 0, 0, 1);
-    int w = 0;
-    int h = 0;
-    renderer.MeasureText(0, 0, "ab<break>c", w, h);
-    EXPECT_EQ(h, 44);
-    EXPECT_EQ(w, 20);
-    renderer.MeasureText(0, 10, "ab", w, h);
-    EXPECT_EQ(h, 30) << "the height is where the last line ends, from the start y";
+    const TextExtent two = Measure(renderer, "ab<break>c");
+    EXPECT_EQ(two.height, 44);
+    EXPECT_EQ(two.width, 20);
+    EXPECT_EQ(Measure(renderer, "ab", 0, 10).height, 30) << "the height is where the last line ends, from the start y";
 }
 
 TEST_F(TextRendererTest, LoneLeadByteAtTheEndDrawsNothingAndReadsNothingBeyond)
@@ -69,10 +64,7 @@ TEST_F(TextRendererTest, LoneLeadByteAtTheEndDrawsNothingAndReadsNothingBeyond)
     // the address sanitizer reports.
     const std::vector<char> bytes = {'\xD6', '\xD0', '\xD6'};
     const std::string_view text(bytes.data(), bytes.size());
-    int w = 0;
-    int h = 0;
-    renderer.MeasureText(0, 0, text, w, h);
-    EXPECT_EQ(w, 20);
+    EXPECT_EQ(Measure(renderer, text).width, 20);
 
     TextCanvas canvas(80, 24);
     canvas.Draw(renderer, 0, 0, text);
@@ -144,10 +136,7 @@ TEST_F(TextRendererTest, LayoutsEndWhenNoLineCanTakeTheNextCharacter)
 {
     // A pitch wider than the target: no line takes a second character.
     SetStyleFields(20000000, 0, 0, 0, 1);
-    int w = 0;
-    int h = 0;
-    renderer.MeasureText(0, 0, "ab", w, h);
-    EXPECT_EQ(w, 0);
+    EXPECT_EQ(Measure(renderer, "ab").width, 0);
     // Lines that do not move down cannot fill the target either.
     SetStyleFields(0, -20, 0, 0, 1);
     TextCanvas canvas(30, 40);
@@ -167,12 +156,8 @@ TEST_F(TextRendererTest, LessThanOrTagWithoutItsEndIsAnOrdinaryCharacter)
         {"<" + std::string(256, 'x') + ">", 258 * 10},
         {"<color=255" + std::string(245, ' ') + ">a", 10},
     };
-    for (const auto& c : cases) {
-        int w = 0;
-        int h = 0;
-        renderer.MeasureText(0, 0, c.text, w, h);
-        EXPECT_EQ(w, c.width) << c.text.substr(0, 12) << " (" << c.text.size() << " bytes)";
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(Measure(renderer, c.text).width, c.width) << c.text.substr(0, 12) << " (" << c.text.size() << " bytes)";
 }
 
 TEST_F(TextRendererTest, CoverageGoesIntoAlphaOverEmptyPixelsAndBlendsOverDrawnOnes)
