@@ -38,6 +38,10 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAP
 int SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits, const BITMAPINFO* info, UINT usage);
 // Bitmap size; (0, 0) for a null or unknown handle.
 SIZE GetBitmapSize(HBITMAP bitmap);
+// The bitmap's bytes as they lie in memory (32 bits a pixel, rows top-down):
+// at most count bytes copied out or in; returns the bytes copied.
+LONG GetBitmapBits(HBITMAP bitmap, LONG count, void* bits);
+LONG SetBitmapBits(HBITMAP bitmap, DWORD count, const void* bits);
 
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
 HRGN CreateRectRgnIndirect(const RECT* rect);

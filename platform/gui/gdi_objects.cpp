@@ -400,6 +400,33 @@ SIZE GetBitmapSize(HBITMAP bitmap)
     return b ? SIZE{b->image.width(), b->image.height()} : SIZE{0, 0};
 }
 
+LONG GetBitmapBits(HBITMAP bitmap, LONG count, void* bits)
+{
+    Bitmap* b = FindBitmap(bitmap);
+    if (!b || !bits || count <= 0)
+        return 0;
+    b->PullFromDib();
+    const size_t row = size_t(b->image.width()) * 4;
+    const size_t total = std::min(size_t(count), row * size_t(b->image.height()));
+    for (size_t done = 0, y = 0; done < total; done += row, ++y)
+        std::memcpy(static_cast<unsigned char*>(bits) + done, b->image.constScanLine(int(y)), std::min(row, total - done));
+    return LONG(total);
+}
+
+LONG SetBitmapBits(HBITMAP bitmap, DWORD count, const void* bits)
+{
+    Bitmap* b = FindBitmap(bitmap);
+    if (!b || !bits || count == 0)
+        return 0;
+    b->PullFromDib();
+    const size_t row = size_t(b->image.width()) * 4;
+    const size_t total = std::min(size_t(count), row * size_t(b->image.height()));
+    for (size_t done = 0, y = 0; done < total; done += row, ++y)
+        std::memcpy(b->image.scanLine(int(y)), static_cast<const unsigned char*>(bits) + done, std::min(row, total - done));
+    b->PushToDib();
+    return LONG(total);
+}
+
 int GetDIBits(HDC, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT)
 {
     Bitmap* b = FindBitmap(bitmap);

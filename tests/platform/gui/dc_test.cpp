@@ -299,4 +299,24 @@ TEST(DcWindow, BlitsIntoAWindowShowOnItsGrabbedPicture)
     window.DestroyWindow();
 }
 
+TEST(DcBlit, BitmapBitsCopyRawBytesWithinTheBitmap)
+{
+    const uint32_t pixels[6] = {1, 2, 3, 4, 5, 6};
+    HBITMAP bitmap = CreateBitmap(3, 2, 1, 32, nullptr);
+    EXPECT_EQ(SetBitmapBits(bitmap, 1000, pixels), 24);  // cut to the bitmap's bytes
+    uint32_t out[8] = {};
+    EXPECT_EQ(GetBitmapBits(bitmap, 20, out), 20);
+    EXPECT_EQ(out[0], 1u);
+    EXPECT_EQ(out[4], 5u);
+    EXPECT_EQ(out[5], 0u);
+    // Fewer bytes than a row write only those.
+    const uint16_t half[2] = {0xABCD, 0x1234};
+    EXPECT_EQ(SetBitmapBits(bitmap, 4, half), 4);
+    EXPECT_EQ(GetBitmapBits(bitmap, 32, out), 24);
+    EXPECT_EQ(out[0], 0x1234ABCDu);
+    EXPECT_EQ(out[1], 2u);
+    EXPECT_EQ(GetBitmapBits(nullptr, 4, out), 0);
+    DeleteObject(bitmap);
+}
+
 }  // namespace
