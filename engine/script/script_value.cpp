@@ -249,11 +249,11 @@ ScriptValue ScriptValue::FromUnsigned(std::uint32_t value, std::uint8_t flag)
 
 void ScriptValue::DetectType() { m_type = DetectScriptType(m_text); }
 
-std::size_t ScriptValue::FindOutsideQuotes(char byte, std::size_t start) const
+std::size_t FindOutsideQuotes(std::string_view text, char byte, std::size_t start)
 {
     bool quoted = false;
-    for (std::size_t i = start; i < m_text.size(); ++i) {
-        const char c = m_text[i];
+    for (std::size_t i = start; i < text.size(); ++i) {
+        const char c = text[i];
         if (c == byte && !quoted) {
             return i;
         }
@@ -261,7 +261,7 @@ std::size_t ScriptValue::FindOutsideQuotes(char byte, std::size_t start) const
             quoted = !quoted;
         }
     }
-    return m_text.size();
+    return text.size();
 }
 
 int ScriptValue::ToInt() const { return ParseScriptInt(m_text); }

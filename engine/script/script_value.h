@@ -20,6 +20,10 @@ enum ScriptStatus : std::int32_t {
     SCRIPT_NOT_HANDLED = 15000,  // a function group did not know the called name
 };
 
+// Index of the first byte at or after start that stands outside double
+// quotes; the text's length when there is none.
+std::size_t FindOutsideQuotes(std::string_view text, char byte, std::size_t start);
+
 class ScriptValue {
 public:
     enum Type : std::uint8_t {
@@ -67,7 +71,7 @@ public:
     char CharAt(std::size_t index) const { return index < m_text.size() ? m_text[index] : '\0'; }
     // Index of the first byte at or after start that stands outside double
     // quotes; the text's length when there is none.
-    std::size_t FindOutsideQuotes(char byte, std::size_t start) const;
+    std::size_t FindOutsideQuotes(char byte, std::size_t start) const { return ::FindOutsideQuotes(m_text, byte, start); }
 
     // The conversions read the text whatever the type is; what is no number
     // gives 0, and numbers beyond the range saturate.
