@@ -454,6 +454,28 @@ TEST_F(MockupTest, TheSettlementBoxFilledIn)
     Save(box, QStringLiteral("settlement.png"));
 }
 
+TEST_F(MockupTest, TheChiPanelWithItsChoices)
+{
+    QImage panel = Frame(u"大字牌选择框.pps");
+    QPainter p(&panel);
+    // Each choice shows three faces 30 pixels apart on a 32 x 186 button.
+    auto choice = [&](int slot, int rowY, std::initializer_list<int> kinds, qreal alpha) {
+        int offset = 0;
+        p.setOpacity(alpha);
+        for (int kind : kinds) {
+            p.drawImage(161 + 46 * slot - 16, rowY - 30 + offset - 63, Face(kind));
+            offset += 30;
+        }
+        p.setOpacity(1.0);
+    };
+    choice(0, 173, {1, 2, 3}, 1.0);
+    choice(1, 173, {2, 7, 10}, 0.8);
+    choice(2, 173, {2, 2, 12}, 0.8);
+    choice(0, 371, {2, 3, 4}, 0.8);
+    p.end();
+    Save(panel, QStringLiteral("chi_panel.png"));
+}
+
 TEST_F(MockupTest, TheFaceStripAndTheActionStripAtTwiceTheirSize)
 {
     const QImage faces = Frame(u"大字牌正面大牌3.pps");

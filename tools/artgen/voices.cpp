@@ -2,11 +2,14 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
-#include <memory>
+#include <cerrno>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include "tools/artgen/sound_files.h"
+
+extern char** environ;
 
 namespace artgen {
 
@@ -15,10 +18,30 @@ namespace {
 // How many synthesiser processes run side by side.
 constexpr int kParallel = 8;
 
+// One line being spoken: the synthesiser writes a WAV file beside the MP3
+// it becomes. Spawned, not forked, so that no copy of this process (and of
+// its threads) ever runs.
 struct Job {
-    QString path;
-    std::unique_ptr<QProcess> process;
+    QString mp3;
+    QString wav;
+    pid_t pid = -1;
 };
+
+bool Start(const QString& program, const QString& voice, const QString& text, Job* job, QString* error)
+{
+    const QByteArray args[] = {program.toLocal8Bit(), QByteArrayLiteral("-v"), voice.toLocal8Bit(),
+                               QByteArrayLiteral("-s"), QByteArrayLiteral("150"), QByteArrayLiteral("-w"),
+                               QFile::encodeName(job->wav), text.toUtf8()};
+    std::vector<char*> argv;
+    for (const QByteArray& a : args)
+        argv.push_back(const_cast<char*>(a.constData()));
+    argv.push_back(nullptr);
+    if (posix_spawn(&job->pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+        *error = QStringLiteral("cannot start %1").arg(program);
+        return false;
+    }
+    return true;
+}
 
 bool WriteFile(const QString& path, const QByteArray& bytes)
 {
@@ -26,21 +49,27 @@ bool WriteFile(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-bool FinishJob(Job& job, QString* error)
+bool Finish(Job& job, QString* error)
 {
-    QProcess& p = *job.process;
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        *error = QStringLiteral("espeak-ng failed for %1: %2").arg(job.path, QString::fromLocal8Bit(p.readAllStandardError()));
+    int status = 0;
+    while (waitpid(job.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    QFile wav(job.wav);
+    const QByteArray bytes = wav.open(QIODevice::ReadOnly) ? wav.readAll() : QByteArray();
+    wav.close();
+    QFile::remove(job.wav);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        *error = QStringLiteral("espeak-ng failed for %1").arg(job.mp3);
         return false;
     }
     Sound sound;
-    if (!DecodeWav(p.readAllStandardOutput(), &sound) || sound.samples.empty()) {
-        *error = QStringLiteral("espeak-ng gave no sound for %1").arg(job.path);
+    if (!DecodeWav(bytes, &sound) || sound.samples.empty()) {
+        *error = QStringLiteral("espeak-ng gave no sound for %1").arg(job.mp3);
         return false;
     }
     const QByteArray mp3 = EncodeMp3(sound);
-    if (mp3.isEmpty() || !WriteFile(job.path, mp3)) {
-        *error = QStringLiteral("cannot write %1").arg(job.path);
+    if (mp3.isEmpty() || !WriteFile(job.mp3, mp3)) {
+        *error = QStringLiteral("cannot write %1").arg(job.mp3);
         return false;
     }
     return true;
@@ -90,30 +119,36 @@ bool SpeakVoices(const QString& soundFolder, QString* error)
         return false;
     }
     std::vector<Job> running;
+    bool ok = true;
     for (const VoiceFolder& folder : VoiceFolders()) {
         const QString dir = soundFolder + QLatin1Char('/') + folder.folder;
         if (!QDir().mkpath(dir)) {
             *error = QStringLiteral("cannot make %1").arg(dir);
-            return false;
+            ok = false;
+            break;
         }
         if (folder.voice.isEmpty())
             continue;
+        int n = 0;
         for (const VoiceLine& line : VoiceLines()) {
             if (running.size() >= kParallel) {
-                if (!FinishJob(running.front(), error))
-                    return false;
+                ok = Finish(running.front(), error) && ok;
                 running.erase(running.begin());
             }
-            Job job{dir + QLatin1Char('/') + line.file, std::make_unique<QProcess>()};
-            job.process->start(program, {QStringLiteral("-v"), folder.voice, QStringLiteral("-s"), QStringLiteral("150"),
-                                         QStringLiteral("--stdout"), line.text});
-            running.push_back(std::move(job));
+            Job job{dir + QLatin1Char('/') + line.file, dir + QStringLiteral("/.speaking%1.wav").arg(n++), -1};
+            if (!ok || !Start(program, folder.voice, line.text, &job, error)) {
+                ok = false;
+                break;
+            }
+            running.push_back(job);
         }
+        if (!ok)
+            break;
     }
+    // Every started process is waited for, also after a failure.
     for (Job& job : running)
-        if (!FinishJob(job, error))
-            return false;
-    return true;
+        ok = Finish(job, error) && ok;
+    return ok;
 }
 
 }  // namespace artgen
