@@ -1,6 +1,7 @@
 // Block transfers with raster operations, icons and DrawState, done on the
 // pixels themselves (B, G, R bytes; the fourth byte is kept for bitmaps and
 // made opaque on window surfaces).
+#include <algorithm>
 #include <cstring>
 
 #include "platform/gui/dc_impl.h"
@@ -101,6 +102,31 @@ BOOL Transfer(CDC::Impl* di, CDC::Impl* si, Mapping map, DWORD rop, const COLORR
     const QRgb pattern = PatternColour(di);
     const QRgb key = transparent ? ToQColor(*transparent).rgb() & kRgb : 0;
     const QRegion area = di->EffectiveClip(*dst) & QRegion(map.dx, map.dy, map.w, map.h);
+    // A plain unscaled copy goes row by row (the frame copies of the engine).
+    if (rop == SRCCOPY && !transparent && src && !map.flipX && !map.flipY && map.sw == map.w && map.sh == map.h) {
+        for (const QRect& r : area) {
+            const int left = std::max(r.left(), map.dx - map.sx);
+            const int right = std::min(r.right(), map.dx - map.sx + src->width() - 1);
+            for (int y = r.top(); y <= r.bottom() && left <= right; ++y) {
+                const int syy = map.sy + (y - map.dy);
+                if (syy < 0 || syy >= src->height())
+                    continue;
+                auto* line = reinterpret_cast<QRgb*>(dst->scanLine(y));
+                const auto* sline = reinterpret_cast<const QRgb*>(src->constScanLine(syy));
+                const int shift = map.sx - map.dx;
+                if (!windowTarget && copyFourth) {
+                    std::memcpy(line + left, sline + (left + shift), size_t(right - left + 1) * 4);
+                } else {
+                    for (int x = left; x <= right; ++x) {
+                        const QRgb s = sline[x + shift];
+                        line[x] = windowTarget ? (s & kRgb) | 0xFF000000 : (s & kRgb) | (line[x] & 0xFF000000);
+                    }
+                }
+            }
+        }
+        di->End(area.boundingRect());
+        return TRUE;
+    }
     for (const QRect& r : area) {
         for (int y = r.top(); y <= r.bottom(); ++y) {
             auto* line = reinterpret_cast<QRgb*>(dst->scanLine(y));
