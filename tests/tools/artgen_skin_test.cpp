@@ -454,6 +454,86 @@ TEST_F(MockupTest, TheSettlementBoxFilledIn)
     Save(box, QStringLiteral("settlement.png"));
 }
 
+// A picture centred on a point, turned by an angle in degrees.
+void DrawTurned(QPainter& p, const QImage& image, QPointF centre, double angle)
+{
+    p.save();
+    p.translate(centre);
+    p.rotate(-angle);   // positive angles turn counter-clockwise on screen
+    p.drawImage(QPointF(-image.width() / 2.0, -image.height() / 2.0), image);
+    p.restore();
+}
+
+TEST_F(MockupTest, TheWholeTableAt1024By768)
+{
+    const int W = 1024, H = 768;
+    QImage table = Frame(u"大字牌桌面.pps");
+    QPainter p(&table);
+    const QImage back = Frame(u"大字牌背面3.pps");
+    // The wall, the seal under it, the wall counter above it.
+    p.drawImage(QPointF(W / 2 - 63, H / 3 + 129 - 66), Frame(u"大字牌印章.pps"));
+    for (int i = 19; i >= 0; --i)
+        DrawTurned(p, back, QPointF(W / 2 + 160 - 20 - 2 * (60 + i) + 120, H / 3), 0);
+    const QPointF wall(W / 2 - 50, H / 3 - 103);
+    DrawTurned(p, Frame(u"剩余.pps"), wall, 0);
+    DrawTurned(p, Frame(u"结算框胡数字.pps").copy(20, 0, 20, 26), wall + QPointF(32 + 10, 0), 0);
+    DrawTurned(p, Frame(u"结算框胡数字.pps").copy(180, 0, 20, 26), wall + QPointF(32 + 27, 0), 0);
+    DrawTurned(p, Frame(u"张牌.pps"), wall + QPointF(100, 0), 0);
+    // Base score and silver at the top.
+    DrawTurned(p, Frame(u"基础分.pps"), QPointF(2 * W / 5 - 30, 15), 0);
+    DrawTurned(p, Frame(u"基础银.pps"), QPointF(3 * W / 5 - 10, 15), 0);
+    // Seats: name boards, the own one at the bottom, the others at the sides.
+    struct Seat { QPointF board; double angle; const char16_t* name; };
+    const Seat seats[] = {{{W / 2.0, H - 25.0}, 0, u"东风"}, {{25, 150}, 270, u"南山"}, {{W - 25.0, 150}, 90, u"西楼"}};
+    for (const Seat& s : seats) {
+        QImage board(200, 50, QImage::Format_ARGB32);
+        board.fill(QColor(0x10, 0x30, 0x20, 200));
+        QPainter b(&board);
+        b.setPen(QColor(0, 255, 0));
+        QFont font(QStringLiteral("WenQuanYi Micro Hei"));
+        font.setPixelSize(20);
+        b.setFont(font);
+        b.drawText(board.rect(), Qt::AlignCenter, QString::fromUtf16(s.name));
+        b.end();
+        DrawTurned(p, board, s.board, s.angle);
+    }
+    // The side seats' hands, backs piled; their melds and discards.
+    for (int side = 0; side < 2; ++side) {
+        const double sign = side == 0 ? 1 : -1;
+        const QPointF anchor(side == 0 ? 25 + 88 : W - 25 - 88, 150);
+        for (int c = 0; c < 16; ++c)
+            DrawTurned(p, back, anchor + QPointF(0, sign * ((32 * 15) / 20 - (32 * c) / 10)), side == 0 ? 270 : 90);
+        for (int p2 = 0; p2 < 3; ++p2)
+            DrawTurned(p, Face(5 + 10 * side), anchor + QPointF(sign * 30 * p2, 98), side == 0 ? 270 : 90);
+        for (int k = 0; k < 5; ++k)
+            DrawTurned(p, Face(k + 3 + side), anchor + QPointF(sign * (32 * (k / 8) + 189), 30 * (k % 8)), 0);
+    }
+    // The own hand in columns, a meld on the left, discards on the right.
+    const QPointF anchor(W / 2, H - 25 - 88);
+    const std::vector<std::vector<int>> columns = {{1, 11}, {2, 12, 12}, {3}, {14, 4}, {5, 5}, {16, 6},
+                                                   {7, 17}, {18, 8}, {9, 19}, {10, 20}};
+    for (int c = 0; c < static_cast<int>(columns.size()); ++c)
+        for (int r = static_cast<int>(columns[c].size()) - 1; r >= 0; --r)
+            DrawTurned(p, Face(columns[c][r]), anchor + QPointF(32 * c - (32 * 9) / 2, -30 * r), 0);
+    for (int p2 = 2; p2 >= 0; --p2)
+        DrawTurned(p, Face(13), QPointF(32, anchor.y() - 30 * p2), 0);
+    for (int k = 6; k >= 0; --k)
+        DrawTurned(p, Face(k % 2 ? 9 : 4), QPointF(W - 32 * (k % 4) - 32, anchor.y() - 30 * (k / 4)), 0);
+    // The open card with its halo, the clock beside it.
+    const QPointF open = anchor + QPointF(0, -184);
+    DrawTurned(p, Frame(u"光晕.pps"), open, 90);
+    DrawTurned(p, Face(17), open, 90);
+    DrawTurned(p, Frame(u"青枫数字1.pps").copy(22, 0, 22, 32), anchor + QPointF(-103 - 11, -182), 0);
+    DrawTurned(p, Frame(u"青枫数字1.pps").copy(22 * 2, 0, 22, 32), anchor + QPointF(-103 + 11, -182), 0);
+    DrawTurned(p, Frame(u"庄.pps"), QPointF(W / 2 - 125, H - 25), 0);
+    // The image buttons in the bottom right corner.
+    DrawTurned(p, Frame(u"截图.pps", 0).copy(0, 0, 60, 26), QPointF(W - 33, H - 15), 0);
+    DrawTurned(p, Frame(u"排序.pps", 0).copy(0, 0, 60, 26), QPointF(W - 100, H - 15), 0);
+    DrawTurned(p, Frame(u"托管.pps", 0).copy(0, 0, 60, 26), QPointF(W - 167, H - 15), 0);
+    p.end();
+    Save(table, QStringLiteral("table.png"));
+}
+
 TEST_F(MockupTest, TheChiPanelWithItsChoices)
 {
     QImage panel = Frame(u"大字牌选择框.pps");
