@@ -65,6 +65,18 @@ HICON CreateIconFromImageBytes(const void* data, size_t size);
 // Cursors: the standard ids (IDC_ARROW, IDC_HAND, ...) with a null instance,
 // or cursor resources. SetCursor returns the previous cursor.
 HCURSOR LoadCursor(HINSTANCE instance, const char* name);
+// A cursor made from frames of top-down 32-bit pixels (bytes B, G, R, A,
+// rows directly after one another). With more than one frame it is animated:
+// while set, each frame shows for its time in milliseconds, in turn. Null
+// for no frames or an empty one. Destroy it with DestroyCursor.
+struct CURSORFRAME {
+    const BYTE* pixels;
+    int width;
+    int height;
+    POINT hotspot;
+    DWORD time;
+};
+HCURSOR CreateCursorFromFrames(const CURSORFRAME* frames, int count);
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
 BOOL DestroyCursor(HCURSOR cursor);
@@ -77,6 +89,10 @@ HBRUSH GetSysColorBrush(int index);
 int GetSystemMetrics(int index);
 
 namespace platform {
+
+// The frame a cursor shows elapsed milliseconds after it was set: 0 for a
+// static cursor, -1 for no cursor.
+int CursorFrameAt(HCURSOR cursor, DWORD elapsed);
 
 // The system colour and metric tables, which tests may change.
 void SetSysColorForTest(int index, COLORREF colour);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <QImage>
 #include <QRegion>
+#include <vector>
 
 #include "platform/gui/gdi.h"
 
@@ -59,7 +60,18 @@ struct Icon {
     bool cursor = false;
     int standardCursor = 0;  // a Qt::CursorShape + 1 for the standard cursors
     bool shared = false;     // standard cursors are never destroyed
+    // Animated cursors: the frames with their hot spots and times; colour,
+    // mask and hotspot hold the first frame.
+    struct Frame {
+        QImage image;  // ARGB32
+        QPoint hotspot;
+        DWORD time;
+    };
+    std::vector<Frame> frames;
 };
+
+// The frame of an animated cursor at elapsed milliseconds; 0 when static.
+int AnimationFrameAt(const Icon& icon, DWORD elapsed);
 
 // Live-handle lookups: null for deleted, unknown or other-typed handles.
 Object* Find(HGDIOBJ handle);

@@ -1,10 +1,15 @@
 // System colours, metrics, the work area and the standard cursors, as tables
 // with the classic Windows values that tests may change.
+#include <QCoreApplication>
 #include <QCursor>
+#include <QPixmap>
+#include <QTimer>
+#include <algorithm>
 #include <array>
 #include <map>
 #include <mutex>
 
+#include "platform/base/clock.h"
 #include "platform/gui/gdi_internal.h"
 #include "platform/gui/window_types.h"
 
@@ -181,6 +186,7 @@ const char* CjkFontFamily() { return "WenQuanYi Micro Hei"; }
 namespace {
 
 HCURSOR g_currentCursor = nullptr;
+DWORD g_cursorSetTick = 0;  // when the current cursor was set (animation time)
 std::function<void(HCURSOR)>* g_cursorSink = nullptr;
 
 int ShapeOf(UINT_PTR id)
@@ -221,10 +227,41 @@ HCURSOR LoadStandardCursorHandle(UINT_PTR id)
     return c;
 }
 
+// Shows the current animated cursor's next frame when it is due, for as
+// long as that cursor stays set.
+void ScheduleCursorFrame()
+{
+    platform::gdi::Icon* icon = platform::gdi::FindIcon(g_currentCursor);
+    if (!icon || icon->frames.size() < 2 || !QCoreApplication::instance())
+        return;
+    DWORD total = 0;
+    for (const auto& f : icon->frames)
+        total += f.time;
+    DWORD elapsed = total ? (GetTickCount() - g_cursorSetTick) % total : 0;
+    DWORD wait = 0;
+    for (const auto& f : icon->frames) {
+        wait += f.time;
+        if (wait > elapsed)
+            break;
+    }
+    HCURSOR shown = g_currentCursor;
+    QTimer::singleShot(std::max<DWORD>(wait - elapsed, 10), QCoreApplication::instance(), [shown] {
+        if (g_currentCursor != shown)
+            return;
+        if (g_cursorSink && *g_cursorSink)
+            (*g_cursorSink)(shown);
+        ScheduleCursorFrame();
+    });
+}
+
 HCURSOR SetCursor(HCURSOR cursor)
 {
     HCURSOR previous = g_currentCursor;
     g_currentCursor = cursor;
+    if (cursor != previous) {
+        g_cursorSetTick = GetTickCount();
+        ScheduleCursorFrame();
+    }
     if (g_cursorSink && *g_cursorSink)
         (*g_cursorSink)(cursor);
     return previous;
@@ -248,6 +285,10 @@ QCursor ToQCursor(HCURSOR cursor)
         return QCursor(Qt::ArrowCursor);
     if (icon->standardCursor)
         return QCursor(Qt::CursorShape(icon->standardCursor - 1));
+    if (icon->frames.size() > 1) {
+        const Icon::Frame& f = icon->frames[AnimationFrameAt(*icon, GetTickCount() - g_cursorSetTick)];
+        return QCursor(QPixmap::fromImage(f.image), f.hotspot.x(), f.hotspot.y());
+    }
     return QCursor(QPixmap::fromImage(IconImage(*icon)), icon->hotspot.x(), icon->hotspot.y());
 }
 }  // namespace platform::gdi
