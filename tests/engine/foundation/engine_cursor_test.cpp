@@ -133,6 +133,7 @@ void Write(const std::string& name, const Bytes& bytes)
 TEST(RegistryCursors, LoadedOncePerNameAndAnimated)
 {
     ResourceManager& rm = ResourceManager::Instance();
+    std::filesystem::remove_all("cursors");
     std::filesystem::create_directories("cursors");
     Write("cursors/Play.ANI", AniFile());
     rm.SetBaseDir("cursors/");
