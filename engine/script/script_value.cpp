@@ -15,6 +15,21 @@ bool IsSpaceByte(char c)
 
 bool IsDigitByte(char c) { return c >= '0' && c <= '9'; }
 
+// Where a number's digits start: behind leading white space and one sign.
+std::size_t SkipSpaceAndSign(std::string_view text, bool& negative)
+{
+    std::size_t i = 0;
+    while (i < text.size() && IsSpaceByte(text[i])) {
+        ++i;
+    }
+    negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    return i;
+}
+
 // The text of the format "%f" (six decimals), independent of the C locale.
 void AppendFixed(std::string& out, double value)
 {
@@ -103,15 +118,8 @@ int SafeRemainder(int a, int b)
 
 int ParseScriptInt(std::string_view text)
 {
-    std::size_t i = 0;
-    while (i < text.size() && IsSpaceByte(text[i])) {
-        ++i;
-    }
     bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
+    std::size_t i = SkipSpaceAndSign(text, negative);
     // Accumulate the magnitude up to one past the largest one an int can take.
     constexpr long long kLimit = static_cast<long long>(INT_MAX) + 1;
     long long magnitude = 0;
@@ -131,15 +139,8 @@ int ParseScriptInt(std::string_view text)
 
 double ParseScriptDouble(std::string_view text)
 {
-    std::size_t i = 0;
-    while (i < text.size() && IsSpaceByte(text[i])) {
-        ++i;
-    }
     bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
+    std::size_t i = SkipSpaceAndSign(text, negative);
     // Only the decimal form: digits, a point, digits, then an exponent that
     // has digits of its own.
     const std::size_t start = i;

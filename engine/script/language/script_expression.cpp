@@ -51,6 +51,13 @@ int PopThreshold(std::string_view incoming)
 
 bool IsTerminator(std::string_view t) { return t == ";"; }
 
+void Place(ExpressionToken& slot, const ScriptValue& token, int kind, bool sign)
+{
+    slot.token = token;
+    slot.kind = kind;
+    slot.sign = sign;
+}
+
 }  // namespace
 
 void AppendLoweredLine(std::string& out, std::string_view keyword, std::string_view operand)
@@ -94,10 +101,7 @@ bool ScriptLowering::EmitToken(const ScriptValue& token, int kind)
     if (m_outputCount == kOutputCapacity) {
         return Fail(LoweringFault::StacksFull);
     }
-    ExpressionToken& slot = m_output[static_cast<std::size_t>(m_outputCount++)];
-    slot.token = token;
-    slot.kind = kind;
-    slot.sign = false;
+    Place(m_output[static_cast<std::size_t>(m_outputCount++)], token, kind, false);
     return true;
 }
 
@@ -141,10 +145,7 @@ bool ScriptLowering::PushOperator(const ScriptValue& token, int kind, bool sign)
     if (m_operatorCount == kOperatorCapacity) {
         return Fail(LoweringFault::StacksFull);
     }
-    ExpressionToken& slot = m_operators[static_cast<std::size_t>(m_operatorCount++)];
-    slot.token = token;
-    slot.kind = kind;
-    slot.sign = sign;
+    Place(m_operators[static_cast<std::size_t>(m_operatorCount++)], token, kind, sign);
     return true;
 }
 
@@ -274,35 +275,45 @@ ScriptValue ScriptLowering::LowerExpression(std::string_view text)
     return ScriptValue(std::move(out), ScriptValue::kString);
 }
 
-bool ScriptLowering::LowerAssignmentInto(std::string_view text, std::string& out)
+bool ScriptLowering::LowerAssignmentPart(std::string_view text, bool assignment, std::size_t& consumed,
+                                         std::string& out)
 {
-    std::string_view expression = text;
+    std::size_t q = 0;
     std::string_view target;
-    const bool assignment = FindOutsideQuotes(text, '=', 0) < text.size();
     if (assignment) {
         const TextRead prefix = ReadPrefixText(text);
-        if (!prefix.ok() || prefix.text.empty()) {
-            return Fail(prefix.outcome == ReadOutcome::TooLong ? LoweringFault::TooLong : LoweringFault::Unreadable);
+        if (prefix.outcome == ReadOutcome::TooLong) {
+            return Fail(LoweringFault::TargetTooLong);
+        }
+        if (prefix.text.empty()) {
+            return Fail(LoweringFault::Unreadable);
         }
         target = prefix.text;
-        expression = text.substr(prefix.consumed);
+        q = prefix.consumed;
     }
-    const TextRead suffix = ReadSuffixText(expression);
+    const TextRead suffix = ReadSuffixText(text.substr(q));
     if (suffix.outcome == ReadOutcome::TooLong) {
         return Fail(LoweringFault::TooLong);
     }
     if (assignment && suffix.text.empty()) {
         return Fail(LoweringFault::Unreadable);  // nothing to assign
     }
-    std::string e(suffix.text);
-    e.push_back(';');
-    if (!LowerExpressionInto(e, out)) {
+    std::string expression(suffix.text);
+    expression.push_back(';');
+    if (!LowerExpressionInto(expression, out)) {
         return false;
     }
     if (assignment) {
         AppendLoweredLine(out, script_text::kTakeIn, target);
     }
+    consumed = q + suffix.consumed;
     return true;
+}
+
+bool ScriptLowering::LowerAssignmentInto(std::string_view text, std::string& out)
+{
+    std::size_t consumed = 0;
+    return LowerAssignmentPart(text, FindOutsideQuotes(text, '=', 0) < text.size(), consumed, out);
 }
 
 ScriptValue ScriptLowering::LowerAssignment(std::string_view text)

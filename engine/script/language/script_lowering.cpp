@@ -138,38 +138,11 @@ bool ScriptLowering::LowerFor(std::string_view text, std::size_t& p, std::string
 bool ScriptLowering::LowerStatement(std::string_view text, std::size_t& p, std::string& out)
 {
     const std::string_view rest = text.substr(p);
-    std::size_t q = 0;
-    std::string_view target;
-    const bool assignment = HasAssignment(rest, ';');
-    if (assignment) {
-        const TextRead prefix = ReadPrefixText(rest);
-        if (prefix.outcome == ReadOutcome::TooLong) {
-            const std::string_view statement = rest.substr(0, FindOutsideQuotes(rest, ';', 0));
-            ReportAtLine(FormatScriptText(script_text::kMsgPrefixTooLong, {statement}));
-            return false;
-        }
-        if (prefix.text.empty()) {
-            return Fail(LoweringFault::Unreadable);
-        }
-        target = prefix.text;
-        q = prefix.consumed;
-    }
-    const TextRead suffix = ReadSuffixText(rest.substr(q));
-    if (suffix.outcome == ReadOutcome::TooLong) {
-        return Fail(LoweringFault::TooLong);
-    }
-    if (assignment && suffix.text.empty()) {
-        return Fail(LoweringFault::Unreadable);  // nothing to assign
-    }
-    std::string expression(suffix.text);
-    expression.push_back(';');
-    if (!LowerExpressionInto(expression, out)) {
+    std::size_t consumed = 0;
+    if (!LowerAssignmentPart(rest, HasAssignment(rest, ';'), consumed, out)) {
         return false;
     }
-    if (assignment) {
-        AppendLoweredLine(out, script_text::kTakeIn, target);
-    }
-    p += q + suffix.consumed;
+    p += consumed;
     return true;
 }
 
@@ -248,6 +221,9 @@ void ScriptLowering::ReportFault(std::string_view text, std::size_t start)
         break;
     case LoweringFault::TooLong:
         message = kMsgSuffixTooLong;
+        break;
+    case LoweringFault::TargetTooLong:
+        message = kMsgPrefixTooLong;
         break;
     case LoweringFault::ConditionTooLong:
         message = kMsgConditionTooLong;

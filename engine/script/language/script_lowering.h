@@ -26,6 +26,7 @@ enum class LoweringFault {
     TooManyTemporaries,  // a sixth live temporary
     StacksFull,          // beyond the operator stack or the output queue or the operand stack
     TooLong,             // an expression over its length limit
+    TargetTooLong,       // an assignment's target over its length limit
     ConditionTooLong,    // a condition over its length limit
     MalformedCondition,  // a condition without its parentheses
     MalformedFor,        // a for header without its two ';'
@@ -84,6 +85,9 @@ public:
 private:
     bool LowerExpressionInto(std::string_view text, std::string& out);
     bool LowerAssignmentInto(std::string_view text, std::string& out);
+    // The assignment (or, without one, the expression) at the start of text
+    // through its ';'; consumed is how far that reached.
+    bool LowerAssignmentPart(std::string_view text, bool assignment, std::size_t& consumed, std::string& out);
     bool EmitOutput(std::string& out);
     bool MoveTopToOutput();
     bool Fail(LoweringFault fault);
