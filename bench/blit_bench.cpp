@@ -11,6 +11,7 @@
 #include <map>
 #include <vector>
 
+#include "engine/foundation/blit_geometry.h"
 #include "engine/foundation/blend_ops.h"
 #include "engine/foundation/game_screen.h"
 
@@ -163,7 +164,7 @@ private:
     {
         EntityGeometry g;
         g.x = x, g.y = y, g.width = w, g.height = h, g.z = z;
-        g.radius = int32_t(std::sqrt(double(((w + 1) / 2) * ((w + 1) / 2) + ((h + 1) / 2) * ((h + 1) / 2))) + 0.5);
+        g.radius = BoxRadius(w, h);
         geometry.push_back(g);
         const int32_t handle = screen.AddDrawable(layer, "", uint32_t(z + 1), 0, &geometry.back(), 1.0, 1, picture);
         return Card{&geometry.back(), layer, handle};
@@ -191,34 +192,21 @@ private:
     int tick = 0;
 };
 
-void FrameIdle(benchmark::State& state)
+// moving: the cards that move each frame; -1 redraws the whole view.
+void Frame(benchmark::State& state, int moving)
 {
     Table table;
-    for (auto _ : state)
-        table.Frame(0);
+    for (auto _ : state) {
+        if (moving < 0)
+            table.FullRedraw();
+        else
+            table.Frame(moving);
+    }
 }
-void FrameOneCardMoving(benchmark::State& state)
-{
-    Table table;
-    for (auto _ : state)
-        table.Frame(1);
-}
-void FrameDeal(benchmark::State& state)
-{
-    Table table;
-    for (auto _ : state)
-        table.Frame(20);
-}
-void FrameFullRedraw(benchmark::State& state)
-{
-    Table table;
-    for (auto _ : state)
-        table.FullRedraw();
-}
-BENCHMARK(FrameIdle)->Unit(benchmark::kMicrosecond);
-BENCHMARK(FrameOneCardMoving)->Unit(benchmark::kMicrosecond);
-BENCHMARK(FrameDeal)->Unit(benchmark::kMicrosecond);
-BENCHMARK(FrameFullRedraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Frame, idle, 0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Frame, one_card_moving, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Frame, deal_20_moving, 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Frame, full_redraw, -1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

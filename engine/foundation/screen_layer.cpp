@@ -132,7 +132,18 @@ int32_t ScreenLayer::AddDrawable(uint32_t tag, EntityGeometry* geometry, double 
     return record.handle;
 }
 
-void ScreenLayer::UpdateDrawable(int32_t handle, int32_t z, int32_t shownMode, double opacity)
+// The threshold follows the active drawable's own z: the callers pass 0 for
+// z, which would turn the threshold into -1 and block every hit on the layer.
+void ScreenLayer::FollowActive(const DrawableRecord& record, int32_t shownMode)
+{
+    if (record.handle != m_activeHandle)
+        return;
+    m_activeThreshold = uint32_t(record.live->z) - 1;
+    if (shownMode == 0)
+        Deactivate(record.handle);
+}
+
+void ScreenLayer::UpdateDrawable(int32_t handle, int32_t, int32_t shownMode, double opacity)
 {
     auto it = m_drawables.find(handle);
     if (it == m_drawables.end())
@@ -147,17 +158,10 @@ void ScreenLayer::UpdateDrawable(int32_t handle, int32_t z, int32_t shownMode, d
     record.opacity = opacity;
     if (record.inView && shown)
         AddToVisibleList(record);
-    if (handle == m_activeHandle) {
-        // The threshold follows the active drawable's own z: callers pass 0 for
-        // z, which would turn the threshold into -1 and block every hit.
-        (void)z;
-        m_activeThreshold = uint32_t(record.live->z) - 1;
-        if (shownMode == 0)
-            Deactivate(handle);
-    }
+    FollowActive(record, shownMode);
 }
 
-void ScreenLayer::UpdateDrawableGeometry(int32_t handle, int32_t z, int32_t shownMode, double opacity,
+void ScreenLayer::UpdateDrawableGeometry(int32_t handle, int32_t, int32_t shownMode, double opacity,
                                          EntityGeometry* geometry)
 {
     auto it = m_drawables.find(handle);
@@ -179,12 +183,7 @@ void ScreenLayer::UpdateDrawableGeometry(int32_t handle, int32_t z, int32_t show
     record.opacity = opacity;
     if (visible && shown)
         AddToVisibleList(record);
-    if (handle == m_activeHandle) {
-        (void)z;
-        m_activeThreshold = uint32_t(record.live->z) - 1;
-        if (shownMode == 0)
-            Deactivate(handle);
-    }
+    FollowActive(record, shownMode);
 }
 
 void ScreenLayer::RemoveDrawable(int32_t handle)

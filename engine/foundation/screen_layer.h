@@ -86,6 +86,7 @@ private:
     void AddToVisibleList(const DrawableRecord& record);
     void RemoveFromVisibleList(int32_t handle);
     void ActivateTop();
+    void FollowActive(const DrawableRecord& record, int32_t shownMode);
     bool PixelHit(int32_t px, int32_t py, const DrawableRecord& record, const PictureLookup& lookup) const;
 
     std::vector<DrawableRecord> m_drawList;

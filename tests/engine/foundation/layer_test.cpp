@@ -6,6 +6,7 @@
 #include <deque>
 #include <vector>
 
+#include "engine/foundation/blit_geometry.h"
 #include "engine/foundation/image_data.h"
 #include "engine/foundation/screen_layer.h"
 
@@ -21,7 +22,7 @@ struct Owners {
     {
         EntityGeometry g;
         g.x = x, g.y = y, g.width = w, g.height = h, g.z = z, g.angle = angle;
-        g.radius = int32_t(std::sqrt(double(((w + 1) / 2) * ((w + 1) / 2) + ((h + 1) / 2) * ((h + 1) / 2))) + 0.5);
+        g.radius = BoxRadius(w, h);
         geometry.push_back(g);
         return &geometry.back();
     }

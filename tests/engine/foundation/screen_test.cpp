@@ -9,6 +9,7 @@
 #include <map>
 #include <vector>
 
+#include "engine/foundation/blit_geometry.h"
 #include "engine/foundation/game_screen.h"
 #include "tests/support/memory_canvas.h"
 
@@ -59,7 +60,7 @@ struct Drawables {
     {
         EntityGeometry g;
         g.x = x, g.y = y, g.width = w, g.height = h, g.z = z, g.angle = angle, g.flags = flags;
-        g.radius = int32_t(std::sqrt(double(((w + 1) / 2) * ((w + 1) / 2) + ((h + 1) / 2) * ((h + 1) / 2))) + 0.5);
+        g.radius = BoxRadius(w, h);
         geometry.push_back(g);
         return &geometry.back();
     }
