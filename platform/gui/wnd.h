@@ -297,4 +297,12 @@ void SimulateMouseLeaveAll();
 // The client area as last painted (32-bit, alpha 255 where painted).
 bool GrabClientPixels(CWnd* window, int x, int y, COLORREF* out);
 
+// Input seen as Windows keeps it in the queue, for a loop of one's own (an
+// in-place editor that ends on a click elsewhere): while a filter is set,
+// every mouse and key message meets it first, before PreTranslateMessage
+// and the target; true means the filter took it and it goes no further.
+// Returns the filter it replaces, which the caller puts back when done.
+using InputFilter = std::function<bool(const MSG& msg)>;
+InputFilter SetInputFilter(InputFilter filter);
+
 }  // namespace platform

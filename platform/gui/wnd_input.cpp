@@ -274,8 +274,19 @@ void WindowWidget::resizeEvent(QResizeEvent*)
         st->object->SetWindowPos(nullptr, geometry().x(), geometry().y(), width(), height(), SWP_NOZORDER);
 }
 
+namespace {
+platform::InputFilter g_inputFilter;
+
+bool IsInput(UINT m) { return (m >= WM_KEYDOWN && m <= 0x0109) || (m >= WM_MOUSEMOVE && m <= 0x020E); }
+}  // namespace
+
 bool WalkPreTranslate(MSG* msg)
 {
+    if (g_inputFilter && IsInput(msg->message)) {
+        platform::InputFilter filter = g_inputFilter;  // it may replace itself
+        if (filter(*msg))
+            return true;
+    }
     for (HWND h = msg->hwnd; h;) {
         CWnd::State* st = FindState(h);
         if (!st || !st->object)
@@ -635,6 +646,13 @@ void SimulateText(const char* gbk)
         if (!gui::WalkPreTranslate(&ch) && gui::FindState(target))
             ::SendMessage(target, WM_CHAR, ch.wParam, 1);
     }
+}
+
+InputFilter SetInputFilter(InputFilter filter)
+{
+    InputFilter previous = std::move(gui::g_inputFilter);
+    gui::g_inputFilter = std::move(filter);
+    return previous;
 }
 
 void SimulateMouseLeaveAll()

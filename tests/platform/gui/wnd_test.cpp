@@ -30,6 +30,7 @@ public:
     void OnLButtonDblClk(UINT, CPoint) override { Add("dblclk"); }
     void OnMouseMove(UINT, CPoint p) override { Add("move"), points.push_back(p); }
     void OnMouseLeave() override { Add("leave"); }
+    void OnKeyDown(UINT vk, UINT, UINT) override { Add("key " + std::to_string(vk)); }
     BOOL OnSetCursor(CWnd*, UINT hit, UINT) override { return Add("setcursor " + std::to_string(hit)), CWnd::OnSetCursor(nullptr, hit, 0); }
     void OnPaint() override
     {
@@ -207,6 +208,37 @@ TEST_F(WndTest, LeaveTrackingPostsMouseLeaveWhenTheMouseMovesToAnotherWindow)
     platform::SimulateMouse(&parent, WM_MOUSEMOVE, POINT{150, 10});
     platform::PumpMessages();
     EXPECT_EQ(Without(a.log, "setcursor"), (std::vector<std::string>{"leave"}));
+}
+
+// A loop of its own filters input: the filter sees each message before the
+// target, takes what it wants, and the previous filter comes back after it.
+TEST_F(WndTest, AnInputFilterSeesInputFirstAndTakesWhatItClaims)
+{
+    Recorder w;
+    ASSERT_TRUE(w.CreateEx(0, AfxRegisterWndClass(0), "w", WS_POPUP | WS_VISIBLE, CRect(0, 0, 50, 50), nullptr, 0));
+    w.SetFocus();
+    std::vector<UINT> seen;
+    auto outer = [](const MSG&) { return false; };
+    platform::SetInputFilter(outer);
+    platform::InputFilter previous = platform::SetInputFilter([&](const MSG& m) {
+        seen.push_back(m.message);
+        EXPECT_EQ(m.hwnd, w.m_hWnd);
+        return m.message == WM_LBUTTONDOWN || (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE);
+    });
+    ASSERT_TRUE(previous);
+    w.log.clear();
+    platform::SimulateMouse(&w, WM_LBUTTONDOWN, POINT{5, 5});
+    platform::SimulateMouse(&w, WM_LBUTTONUP, POINT{5, 5});
+    platform::SimulateKey(VK_ESCAPE);
+    platform::SimulateKey('A');
+    // A key taken before its target has no characters and no release.
+    EXPECT_EQ(seen, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_KEYDOWN, WM_KEYDOWN, WM_CHAR, WM_KEYUP}));
+    EXPECT_EQ(Without(w.log, "setcursor"), (std::vector<std::string>{"up", "key 65"}));
+    platform::SetInputFilter(previous);
+    EXPECT_FALSE(platform::SetInputFilter(nullptr)(MSG{}));  // the outer one was back
+    seen.clear();
+    platform::SimulateMouse(&w, WM_LBUTTONDOWN, POINT{5, 5});
+    EXPECT_TRUE(seen.empty());
 }
 
 TEST_F(WndTest, StandardCursorsAreSetFromTheClassInTheClientArea)
