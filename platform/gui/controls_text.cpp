@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QToolTip>
+#include <QValidator>
 
 #include "platform/core/qt_text.h"
 #include "platform/gui/controls.h"
@@ -45,6 +46,20 @@ void TypeChar(QLineEdit* line, unsigned char& lead, WPARAM ch)
     else if (c >= 0x20)
         line->insert(QString(QChar(c)));
 }
+
+// EM_LIMITTEXT as an ANSI edit control counts it: in bytes of the GBK text,
+// so that a Chinese character takes two.
+class GbkByteLimit : public QValidator {
+public:
+    GbkByteLimit(int maxBytes, QObject* parent) : QValidator(parent), m_max(maxBytes) {}
+    State validate(QString& input, int&) const override
+    {
+        return platform::FromQString(input).size() <= size_t(m_max) ? Acceptable : Invalid;
+    }
+
+private:
+    int m_max;
+};
 
 QWidget* Inner(const CWnd* w)
 {
@@ -119,7 +134,12 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                 line->setEchoMode(QLineEdit::Password);
             line->setAlignment(style & ES_CENTER ? Qt::AlignHCenter : style & ES_RIGHT ? Qt::AlignRight : Qt::AlignLeft);
             line->setText(platform::ToQString(state()->text));
-            QObject::connect(line, &QLineEdit::textEdited, line, [this] { NotifyParent(this, EN_CHANGE); });
+            // Every change the user makes (typed, deleted, pasted): EN_UPDATE
+            // before it is shown, then EN_CHANGE.
+            QObject::connect(line, &QLineEdit::textEdited, line, [this] {
+                NotifyParent(this, EN_UPDATE);
+                NotifyParent(this, EN_CHANGE);
+            });
         } else if (text) {
             text->setFrameShape(QFrame::NoFrame);
             text->setReadOnly(style & ES_READONLY);
@@ -194,8 +214,10 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             text->setReadOnly(wParam != 0);
         return TRUE;
     case EM_LIMITTEXT:
-        if (line)
-            line->setMaxLength(wParam ? int(wParam) : 32767);
+        if (line) {
+            delete line->validator();
+            line->setValidator(new GbkByteLimit(wParam ? int(std::min<WPARAM>(wParam, 0x7FFFFFFE)) : 0x7FFFFFFE, line));
+        }
         return 0;
     case EM_GETLINECOUNT: return text ? text->document()->blockCount() : 1;
     case WM_CLEAR:
@@ -203,11 +225,8 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             line->del();
         return 0;
     case WM_CHAR:
-        if (!line || !line->isReadOnly()) {
-            TypeChar(line, m_lead, wParam);
-            if (line)
-                NotifyParent(this, EN_CHANGE);
-        }
+        if (!line || !line->isReadOnly())
+            TypeChar(line, m_lead, wParam);  // the editor tells the parent what changed
         return 0;
     case WM_SETFOCUS:
         NotifyParent(this, EN_SETFOCUS);

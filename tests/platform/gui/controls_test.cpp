@@ -204,6 +204,43 @@ TEST_F(ControlsTest, TypedCharactersGoIntoTheFocusedEditAndCombo)
     EXPECT_GT(changes, 0);
 }
 
+// Each change typed into an edit reaches the parent as EN_UPDATE, then
+// EN_CHANGE; the text limit counts GBK bytes, and what would pass it is refused.
+TEST_F(ControlsTest, EditsReportEachChangeAndLimitTheirTextInBytes)
+{
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_VISIBLE | ES_AUTOHSCROLL, CRect(0, 0, 120, 20), &parent, 81));
+    edit.SetLimitText(6);
+    edit.SetFocus();
+    const std::vector<std::pair<int, int>> changed{{81, int(EN_UPDATE)}, {81, int(EN_CHANGE)}};
+    const std::vector<std::pair<int, int>> nothing;
+    struct Step {
+        const char* typed;
+        const char* text;
+        const std::vector<std::pair<int, int>>* heard;
+    } steps[] = {
+        {"a", "a", &changed},
+        {"你", "a你", &changed},
+        {"\xC4", "a你", &nothing},  // a lead byte alone changes nothing yet
+        {"\xE3", "a你你", &changed},
+        {"好", "a你你", &nothing},  // seven bytes: refused
+        {"b", "a你你b", &changed},
+        {"c", "a你你b", &nothing},
+        {"\b", "a你你", &changed},
+        {"\b\b", "a", nullptr},
+    };
+    for (const Step& step : steps) {
+        parent.commands.clear();
+        platform::SimulateText(step.typed);
+        EXPECT_EQ(edit.GetWindowText(), step.text) << step.text;
+        if (step.heard) {
+            EXPECT_EQ(parent.commands, *step.heard) << step.text;
+        }
+    }
+    edit.SetWindowText("长长长长长长");  // the program's own text is not limited
+    EXPECT_EQ(edit.GetWindowText(), "长长长长长长");
+}
+
 TEST_F(ControlsTest, TooltipsShowTheToolTextOverTheTool)
 {
     CButton b;
