@@ -251,10 +251,7 @@ void CButton::PaintStandard(CDC& dc)
         dc.Draw3dRect(&edge, GetSysColor(COLOR_WINDOWFRAME), GetSysColor(COLOR_WINDOWFRAME));
         edge.DeflateRect(1, 1);
     }
-    if (m_pushed)
-        dc.Draw3dRect(&edge, GetSysColor(COLOR_3DSHADOW), GetSysColor(COLOR_3DSHADOW));
-    else
-        dc.DrawEdge(&edge, EDGE_RAISED, BF_RECT);
+    dc.DrawFrameControl(&edge, DFC_BUTTON, DFCS_BUTTONPUSH | (m_pushed ? DFCS_PUSHED : 0));
     CRect label = r;
     if (m_pushed)
         label.OffsetRect(1, 1);

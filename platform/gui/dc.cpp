@@ -534,6 +534,18 @@ BOOL CDC::DrawEdge(RECT* rect, UINT edge, UINT flags)
     return TRUE;
 }
 
+BOOL CDC::DrawFrameControl(RECT* rect, UINT type, UINT state)
+{
+    if (!rect || !impl() || type != DFC_BUTTON || !(state & DFCS_BUTTONPUSH))
+        return FALSE;
+    FillSolidRect(rect, GetSysColor(COLOR_BTNFACE));
+    if (state & DFCS_PUSHED)
+        Draw3dRect(rect, GetSysColor(COLOR_3DSHADOW), GetSysColor(COLOR_3DSHADOW));
+    else
+        DrawEdge(rect, EDGE_RAISED, BF_RECT);
+    return TRUE;
+}
+
 BOOL CDC::Rectangle(int l, int t, int r, int b)
 {
     Impl* i = impl();

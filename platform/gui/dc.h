@@ -98,6 +98,9 @@ public:
     void Draw3dRect(const RECT* rect, COLORREF topLeft, COLORREF bottomRight);
     void Draw3dRect(int x, int y, int cx, int cy, COLORREF topLeft, COLORREF bottomRight);
     BOOL DrawEdge(RECT* rect, UINT edge, UINT flags);
+    // DFC_BUTTON with DFCS_BUTTONPUSH (and DFCS_PUSHED): a push button's face
+    // and frame, as the standard button draws them.
+    BOOL DrawFrameControl(RECT* rect, UINT type, UINT state);
     void DrawFocusRect(const RECT* rect);
     BOOL Rectangle(int left, int top, int right, int bottom);
     BOOL Rectangle(const RECT* r) { return Rectangle(r->left, r->top, r->right, r->bottom); }
@@ -125,6 +128,11 @@ public:
     // Copies with one colour of the source left out.
     BOOL TransparentBlt(int x, int y, int width, int height, CDC* source, int sx, int sy, int sw, int sh,
                         COLORREF transparent);
+    // Copies the source rectangle onto the parallelogram whose upper-left,
+    // upper-right and lower-left corners are points[0..2] (a turned or
+    // mirrored copy); each target pixel takes the source pixel under its
+    // centre. No mask.
+    BOOL PlgBlt(const POINT* points, CDC* source, int sx, int sy, int width, int height);
 
     BOOL DrawIcon(int x, int y, HICON icon);
     BOOL DrawIcon(POINT p, HICON icon) { return DrawIcon(p.x, p.y, icon); }

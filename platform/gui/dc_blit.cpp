@@ -2,6 +2,7 @@
 // pixels themselves (B, G, R bytes; the fourth byte is kept for bitmaps and
 // made opaque on window surfaces).
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/gui/dc_impl.h"
@@ -249,6 +250,57 @@ BOOL CDC::TransparentBlt(int x, int y, int width, int height, CDC* source, int s
     Mapping m = Normalise(x + di->s.origin.x(), y + di->s.origin.y(), width, height, sx + si->s.origin.x(),
                           sy + si->s.origin.y(), sw, sh);
     return Transfer(di, si, m, SRCCOPY, &transparent);
+}
+
+BOOL CDC::PlgBlt(const POINT* points, CDC* source, int sx, int sy, int width, int height)
+{
+    Impl* di = impl();
+    Impl* si = source ? Impl::FromHandle(source->m_hDC) : nullptr;
+    if (!points || !di || !si || width <= 0 || height <= 0)
+        return FALSE;
+    const QPointF p0 = QPointF(points[0].x, points[0].y) + di->s.origin;
+    const QPointF a = (QPointF(points[1].x, points[1].y) + di->s.origin - p0) / width;   // one source column
+    const QPointF b = (QPointF(points[2].x, points[2].y) + di->s.origin - p0) / height;  // one source row
+    const double det = a.x() * b.y() - a.y() * b.x();
+    if (det == 0)
+        return FALSE;
+    QImage* dst = di->Begin();
+    QImage* src = dst ? si->Begin() : nullptr;
+    if (!dst || !src)
+        return FALSE;
+    QImage copy;
+    if (src == dst) {
+        copy = src->copy();
+        src = &copy;
+    }
+    const QPointF corners[] = {p0, p0 + a * width, p0 + b * height, p0 + a * width + b * height};
+    double left = corners[0].x(), right = left, top = corners[0].y(), bottom = top;
+    for (const QPointF& c : corners) {
+        left = std::min(left, c.x()), right = std::max(right, c.x());
+        top = std::min(top, c.y()), bottom = std::max(bottom, c.y());
+    }
+    const QRect bounds(QPoint(int(std::floor(left)), int(std::floor(top))),
+                       QPoint(int(std::ceil(right)) - 1, int(std::ceil(bottom)) - 1));
+    const QRegion area = di->EffectiveClip(*dst) & QRegion(bounds);
+    const QPoint so = si->s.origin + QPoint(sx, sy);
+    const bool windowTarget = !di->memory;
+    for (const QRect& r : area)
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(dst->scanLine(y));
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const double dx = x + 0.5 - p0.x(), dy = y + 0.5 - p0.y();
+                const double u = (dx * b.y() - dy * b.x()) / det, v = (a.x() * dy - a.y() * dx) / det;
+                if (u < 0 || v < 0 || u >= width || v >= height)
+                    continue;
+                const int px = so.x() + int(u), py = so.y() + int(v);
+                if (px < 0 || py < 0 || px >= src->width() || py >= src->height())
+                    continue;
+                const QRgb s = reinterpret_cast<const QRgb*>(src->constScanLine(py))[px];
+                Put(&line[x], s, SRCCOPY, windowTarget, si->memory, s);
+            }
+        }
+    di->End(area.boundingRect());
+    return TRUE;
 }
 
 // Icons.

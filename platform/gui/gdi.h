@@ -47,6 +47,8 @@ HRGN CreateRectRgn(int left, int top, int right, int bottom);
 HRGN CreateRectRgnIndirect(const RECT* rect);
 HRGN CreateEllipticRgn(int left, int top, int right, int bottom);
 HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight);
+// fillMode ALTERNATE or WINDING.
+HRGN CreatePolygonRgn(const POINT* points, int count, int fillMode);
 int CombineRgn(HRGN destination, HRGN a, HRGN b, int mode);
 BOOL SetRectRgn(HRGN region, int left, int top, int right, int bottom);
 int OffsetRgn(HRGN region, int dx, int dy);
@@ -186,6 +188,7 @@ public:
     BOOL CreateRectRgnIndirect(const RECT* rect);
     BOOL CreateEllipticRgn(int left, int top, int right, int bottom);
     BOOL CreateRoundRectRgn(int left, int top, int right, int bottom, int w, int h);
+    BOOL CreatePolygonRgn(const POINT* points, int count, int fillMode);
     int CombineRgn(CRgn* a, CRgn* b, int mode);
     BOOL SetRectRgn(int left, int top, int right, int bottom);
     int OffsetRgn(int dx, int dy);

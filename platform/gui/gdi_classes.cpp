@@ -121,6 +121,10 @@ BOOL CRgn::CreateRoundRectRgn(int l, int t, int r, int b, int w, int h)
 {
     return Attach(::CreateRoundRectRgn(l, t, r, b, w, h));
 }
+BOOL CRgn::CreatePolygonRgn(const POINT* points, int count, int fillMode)
+{
+    return Attach(::CreatePolygonRgn(points, count, fillMode));
+}
 int CRgn::CombineRgn(CRgn* a, CRgn* b, int mode)
 {
     return ::CombineRgn(*this, a ? HRGN(*a) : nullptr, b ? HRGN(*b) : nullptr, mode);

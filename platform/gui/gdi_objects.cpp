@@ -505,6 +505,16 @@ HRGN CreateRoundRectRgn(int l, int t, int r, int b, int w, int h)
     return NewRegion(region);
 }
 
+HRGN CreatePolygonRgn(const POINT* points, int count, int fillMode)
+{
+    if (!points || count < 2 || (fillMode != ALTERNATE && fillMode != WINDING))
+        return nullptr;
+    QPolygon polygon;
+    for (int k = 0; k < count; ++k)
+        polygon << QPoint(points[k].x, points[k].y);
+    return NewRegion(QRegion(polygon, fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill));
+}
+
 int CombineRgn(HRGN destination, HRGN a, HRGN b, int mode)
 {
     Region* d = FindRegion(destination);

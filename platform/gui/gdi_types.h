@@ -239,6 +239,11 @@ constexpr UINT BF_ADJUST = 0x2000;
 constexpr UINT BF_FLAT = 0x4000;
 constexpr UINT BF_MONO = 0x8000;
 
+// DrawFrameControl (push buttons).
+constexpr UINT DFC_BUTTON = 4;
+constexpr UINT DFCS_BUTTONPUSH = 0x0010;
+constexpr UINT DFCS_PUSHED = 0x0200;
+
 // DrawState.
 constexpr UINT DST_TEXT = 0x0001;
 constexpr UINT DST_ICON = 0x0003;
@@ -277,6 +282,10 @@ constexpr BYTE DEFAULT_CHARSET = 1;
 constexpr BYTE GB2312_CHARSET = 134;
 
 // Region combination.
+// Polygon fill modes.
+constexpr int ALTERNATE = 1;
+constexpr int WINDING = 2;
+
 constexpr int RGN_AND = 1;
 constexpr int RGN_OR = 2;
 constexpr int RGN_XOR = 3;

@@ -194,6 +194,48 @@ TEST(DcBlit, StretchBltScalesByNearestPixelAndMirrors)
     EXPECT_EQ(dst.dc.GetPixel(0, 0), RGB(0, 255, 0));
 }
 
+// The parallelogram copy: each case names where the source's upper-left,
+// upper-right and lower-left corners go, and where source pixel (x, y) lands.
+TEST(DcBlit, PlgBltTurnsAndMirrorsWholePixels)
+{
+    const int w = 3, h = 2;
+    Canvas src(w, h, 0);
+    auto marker = [](int x, int y) { return RGB(BYTE(10 + x), BYTE(20 + y), 99); };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            src.dc.SetPixel(x, y, marker(x, y));
+    struct Case {
+        const char* name;
+        POINT corners[3];
+        CSize target;
+        CPoint (*lands)(int x, int y);
+    } cases[] = {
+        {"straight", {{0, 0}, {3, 0}, {0, 2}}, {3, 2}, [](int x, int y) { return CPoint(x, y); }},
+        {"quarter turn", {{0, 3}, {0, 0}, {2, 3}}, {2, 3}, [](int x, int y) { return CPoint(y, 2 - x); }},
+        {"mirrored", {{3, 0}, {0, 0}, {3, 2}}, {3, 2}, [](int x, int y) { return CPoint(2 - x, y); }},
+    };
+    for (const Case& c : cases) {
+        Canvas dst(c.target.cx + 2, c.target.cy + 2, RGB(255, 255, 255));
+        dst.dc.SetViewportOrg(1, 1);
+        ASSERT_TRUE(dst.dc.PlgBlt(c.corners, &src.dc, 0, 0, w, h)) << c.name;
+        dst.dc.SetViewportOrg(0, 0);
+        int painted = 0;
+        for (int y = 0; y < c.target.cy + 2; ++y)
+            for (int x = 0; x < c.target.cx + 2; ++x)
+                painted += dst.dc.GetPixel(x, y) != RGB(255, 255, 255);
+        EXPECT_EQ(painted, w * h) << c.name;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                CPoint at = c.lands(x, y);
+                at.Offset(1, 1);
+                EXPECT_EQ(dst.dc.GetPixel(at.x, at.y), marker(x, y)) << c.name << " " << x << "," << y;
+            }
+    }
+    Canvas dst(4, 4, 0);
+    const POINT flat[3] = {{0, 0}, {3, 0}, {3, 0}};
+    EXPECT_FALSE(dst.dc.PlgBlt(flat, &src.dc, 0, 0, w, h));
+}
+
 TEST(DcBitmaps, DibSectionsKeepBgraBytesInWindowsRowOrder)
 {
     for (int sign : {-1, 1}) {
@@ -251,6 +293,51 @@ TEST(DcShapes, Draw3dRectAndLinesLeaveTheLastPixel)
     EXPECT_EQ(c.dc.GetPixel(2, 5), RGB(9, 9, 9));
     EXPECT_EQ(c.dc.GetPixel(5, 5), RGB(9, 9, 9));
     EXPECT_EQ(c.dc.GetPixel(6, 5), RGB(255, 255, 255));
+}
+
+TEST(DcShapes, PolygonRegionsFollowTheirFillMode)
+{
+    const POINT triangle[] = {{0, 0}, {10, 0}, {0, 10}};
+    CRgn t;
+    ASSERT_TRUE(t.CreatePolygonRgn(triangle, 3, WINDING));
+    EXPECT_TRUE(t.PtInRegion(1, 1));
+    EXPECT_TRUE(t.PtInRegion(4, 4));
+    EXPECT_FALSE(t.PtInRegion(6, 6));
+    EXPECT_FALSE(t.PtInRegion(10, 0));  // right and bottom edges stay outside, as in GDI
+    // A five-pointed star drawn in one stroke: its centre is covered twice.
+    const POINT star[] = {{50, 0}, {79, 90}, {2, 35}, {97, 35}, {20, 90}};
+    CRgn winding, alternate;
+    ASSERT_TRUE(winding.CreatePolygonRgn(star, 5, WINDING));
+    ASSERT_TRUE(alternate.CreatePolygonRgn(star, 5, ALTERNATE));
+    EXPECT_TRUE(winding.PtInRegion(50, 50));
+    EXPECT_FALSE(alternate.PtInRegion(50, 50));
+    EXPECT_TRUE(alternate.PtInRegion(50, 10));  // a point of the star
+    EXPECT_EQ(CreatePolygonRgn(star, 1, WINDING), nullptr);
+    EXPECT_EQ(CreatePolygonRgn(star, 5, 0), nullptr);
+}
+
+TEST(DcShapes, FrameControlDrawsARaisedOrPushedButtonFace)
+{
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    struct Case {
+        UINT state;
+        COLORREF topLeft, bottomRight;
+    } cases[] = {
+        {DFCS_BUTTONPUSH, GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_3DDKSHADOW)},
+        {DFCS_BUTTONPUSH | DFCS_PUSHED, GetSysColor(COLOR_3DSHADOW), GetSysColor(COLOR_3DSHADOW)},
+    };
+    for (const Case& c : cases) {
+        Canvas canvas(20, 20, RGB(1, 2, 3));
+        RECT r{2, 2, 12, 12};
+        ASSERT_TRUE(canvas.dc.DrawFrameControl(&r, DFC_BUTTON, c.state));
+        EXPECT_EQ(canvas.dc.GetPixel(2, 2), c.topLeft) << c.state;
+        EXPECT_EQ(canvas.dc.GetPixel(11, 11), c.bottomRight) << c.state;
+        EXPECT_EQ(canvas.dc.GetPixel(6, 6), face) << c.state;
+        EXPECT_EQ(canvas.dc.GetPixel(12, 12), RGB(1, 2, 3)) << c.state;
+    }
+    Canvas canvas(4, 4, 0);
+    RECT r{0, 0, 4, 4};
+    EXPECT_FALSE(canvas.dc.DrawFrameControl(&r, 3, DFCS_BUTTONPUSH));
 }
 
 TEST(DcShapes, ClipRectanglesLimitDrawing)
