@@ -448,11 +448,23 @@ struct MINMAXINFO {
     POINT ptMaxTrackSize;
 };
 
+// MFC's WM_SIZEPARENT: a frame asks its docking children, one after another,
+// to take their place in what rect still holds and to take it out of rect.
+constexpr UINT WM_SIZEPARENT = 0x0361;
+struct AFX_SIZEPARENTPARAMS {
+    void* hDWP;  // unused: children move at once
+    RECT rect;
+    SIZE sizeTotal;
+    BOOL bStretch;
+};
+
 // Common notification codes.
 constexpr UINT NM_FIRST = 0;
 constexpr UINT NM_CLICK = NM_FIRST - 2;
 constexpr UINT NM_DBLCLK = NM_FIRST - 3;
+constexpr UINT NM_OUTOFMEMORY = NM_FIRST - 1;
 constexpr UINT NM_RCLICK = NM_FIRST - 5;
+constexpr UINT NM_RDBLCLK = NM_FIRST - 6;
 constexpr UINT NM_CUSTOMDRAW = NM_FIRST - 12;
 
 constexpr LPARAM MAKELPARAM(int lo, int hi)

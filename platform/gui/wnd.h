@@ -241,6 +241,20 @@ private:
 const char* AfxRegisterWndClass(UINT classStyle, HCURSOR cursor = nullptr, HBRUSH background = nullptr,
                                 HICON icon = nullptr);
 
+// Named window classes, for a control whose class a dialog template names:
+// the class style, cursor and background of the windows created with it.
+// Every window runs the layer's own dispatch, so a class has no procedure.
+struct WNDCLASS {
+    UINT style;
+    HINSTANCE hInstance;
+    HCURSOR hCursor;
+    HBRUSH hbrBackground;  // a brush, or COLOR_xxx + 1
+    const char* lpszClassName;
+};
+BOOL GetClassInfo(HINSTANCE instance, const char* className, WNDCLASS* out);
+// TRUE when the class is registered now or was already; FALSE without a name.
+BOOL AfxRegisterClass(WNDCLASS* wndClass);
+
 // Free-function forms of the window calls.
 BOOL ShowWindow(HWND hwnd, int command);
 BOOL IsWindowVisible(HWND hwnd);

@@ -240,6 +240,28 @@ const char* AfxRegisterWndClass(UINT classStyle, HCURSOR cursor, HBRUSH backgrou
     return it->first.c_str();
 }
 
+BOOL GetClassInfo(HINSTANCE instance, const char* className, WNDCLASS* out)
+{
+    if (!className || !out)
+        return FALSE;
+    std::lock_guard<std::recursive_mutex> guard(platform::gui::g_lock);
+    auto it = platform::gui::Classes().find(className);
+    if (it == platform::gui::Classes().end())
+        return FALSE;
+    *out = WNDCLASS{it->second.style, instance, it->second.cursor, it->second.brush, it->first.c_str()};
+    return TRUE;
+}
+
+BOOL AfxRegisterClass(WNDCLASS* wndClass)
+{
+    if (!wndClass || !wndClass->lpszClassName || !*wndClass->lpszClassName)
+        return FALSE;
+    std::lock_guard<std::recursive_mutex> guard(platform::gui::g_lock);
+    platform::gui::Classes().emplace(wndClass->lpszClassName,
+                                     platform::gui::ClassInfo{wndClass->style, wndClass->hCursor, wndClass->hbrBackground});
+    return TRUE;
+}
+
 CWnd::CWnd() = default;
 
 CWnd::~CWnd()

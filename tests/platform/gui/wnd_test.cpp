@@ -7,6 +7,7 @@
 
 #include "platform/base/clock.h"
 #include "platform/gui/controls.h"
+#include "platform/gui/resources.h"
 #include "platform/gui/window_state.h"
 
 #include <QApplication>
@@ -239,6 +240,40 @@ TEST_F(WndTest, AnInputFilterSeesInputFirstAndTakesWhatItClaims)
     seen.clear();
     platform::SimulateMouse(&w, WM_LBUTTONDOWN, POINT{5, 5});
     EXPECT_TRUE(seen.empty());
+}
+
+// A class registered by name: its windows take its style and cursor, and a
+// second registration keeps the first.
+TEST_F(WndTest, NamedClassesGiveTheirWindowsTheirStyleAndCursor)
+{
+    HCURSOR hand = LoadCursor(nullptr, IDC_HAND);
+    WNDCLASS wc{CS_DBLCLKS | CS_HREDRAW, AfxGetInstanceHandle(), hand, reinterpret_cast<HBRUSH>(COLOR_3DFACE + 1),
+                "ProbeDoubleClicks"};
+    WNDCLASS found{};
+    EXPECT_FALSE(GetClassInfo(AfxGetInstanceHandle(), wc.lpszClassName, &found));
+    ASSERT_TRUE(AfxRegisterClass(&wc));
+    WNDCLASS plain{0, AfxGetInstanceHandle(), nullptr, nullptr, "ProbeSingleClicks"};
+    ASSERT_TRUE(AfxRegisterClass(&plain));
+    WNDCLASS again{0, AfxGetInstanceHandle(), nullptr, nullptr, "ProbeDoubleClicks"};
+    EXPECT_TRUE(AfxRegisterClass(&again));
+    ASSERT_TRUE(GetClassInfo(AfxGetInstanceHandle(), "ProbeDoubleClicks", &found));
+    EXPECT_EQ(found.style, UINT(CS_DBLCLKS | CS_HREDRAW));
+    EXPECT_EQ(found.hCursor, hand);
+    WNDCLASS unnamed{0, nullptr, nullptr, nullptr, ""};
+    EXPECT_FALSE(AfxRegisterClass(&unnamed));
+
+    Recorder dbl, single;
+    ASSERT_TRUE(dbl.CreateEx(0, "ProbeDoubleClicks", "d", WS_POPUP | WS_VISIBLE, CRect(0, 0, 50, 50), nullptr, 0));
+    ASSERT_TRUE(single.CreateEx(0, "ProbeSingleClicks", "s", WS_POPUP | WS_VISIBLE, CRect(0, 0, 50, 50), nullptr, 0));
+    for (Recorder* w : {&dbl, &single}) {
+        w->log.clear();
+        platform::SimulateMouse(w, WM_LBUTTONDBLCLK, POINT{5, 5});
+    }
+    EXPECT_EQ(Without(dbl.log, "setcursor"), (std::vector<std::string>{"dblclk"}));
+    EXPECT_EQ(Without(single.log, "setcursor"), (std::vector<std::string>{"down"}));
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    platform::SimulateMouse(&dbl, WM_MOUSEMOVE, POINT{6, 6});
+    EXPECT_EQ(GetCursor(), hand);
 }
 
 TEST_F(WndTest, StandardCursorsAreSetFromTheClassInTheClientArea)
