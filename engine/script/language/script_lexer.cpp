@@ -40,8 +40,6 @@ ScriptRead ToValue(const TextRead& read, std::string_view whole, std::string_vie
 
 }  // namespace
 
-bool IsBlank(char c) { return c == '\n' || c == '\r' || c == ' '; }
-
 bool IsDelimiter(char c)
 {
     return c == '\0' || c == ' ' || c == '(' || c == ')' || c == ',' || c == ';' || c == '=';

@@ -11,7 +11,7 @@
 #include "engine/script/script_value.h"
 
 // Byte classes of the language.
-bool IsBlank(char c);           // line feed, carriage return, blank
+inline bool IsBlank(char c) { return c == '\n' || c == '\r' || c == ' '; }  // line feed, carriage return, blank
 bool IsDelimiter(char c);       // terminating zero, blank, ( ) , ; =
 bool IsOperatorByte(char c);    // ! % & * + - / < = > |
 bool IsOperatorText(std::string_view text);  // + - * / % > < == >= <= && || & | !=

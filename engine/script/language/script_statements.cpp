@@ -1,6 +1,7 @@
 // The statement interpreter: one keyword statement of the lowered text at a time.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <initializer_list>
 #include <utility>
 
@@ -57,12 +58,49 @@ constexpr std::array<KeywordEntry, 32> kKeywords = {{
     {"", Keyword::Empty},
 }};
 
+// Keywords of up to eight bytes packed into one word, for a lookup by
+// integer compares.
+constexpr std::uint64_t Pack(std::string_view text)
+{
+    std::uint64_t packed = 0;
+    for (std::size_t i = 0; i < text.size() && i < 8; ++i) {
+        packed |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+    }
+    return packed;
+}
+
+struct PackedKeyword {
+    std::uint64_t packed;
+    std::uint8_t size;
+    Keyword keyword;
+};
+
+constexpr std::array<PackedKeyword, kKeywords.size()> PackKeywords()
+{
+    std::array<PackedKeyword, kKeywords.size()> packed{};
+    for (std::size_t i = 0; i < kKeywords.size(); ++i) {
+        packed[i] = {Pack(kKeywords[i].text), static_cast<std::uint8_t>(kKeywords[i].text.size()), kKeywords[i].keyword};
+    }
+    return packed;
+}
+
+constexpr auto kPackedKeywords = PackKeywords();
+
 // The keywords are distinct texts, so the order of the table only matters
 // for speed: the statements of loops come first.
 Keyword FindKeyword(std::string_view word)
 {
-    for (const KeywordEntry& entry : kKeywords) {
-        if (entry.text.size() == word.size() && entry.text == word) {
+    if (word.size() > 8) {
+        for (const KeywordEntry& entry : kKeywords) {
+            if (entry.text == word) {
+                return entry.keyword;
+            }
+        }
+        return Keyword::Unknown;
+    }
+    const std::uint64_t packed = Pack(word);
+    for (const PackedKeyword& entry : kPackedKeywords) {
+        if (entry.packed == packed && entry.size == word.size()) {
             return entry.keyword;
         }
     }
