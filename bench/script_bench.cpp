@@ -1,7 +1,7 @@
 // The script language without the engine: statements per second of a
 // loop-heavy script against the same loop written with the value operations
-// alone, and loading 1 MB of source against only cutting its blocks and
-// removing its comments.
+// alone, and loading 1 MB of source (many small scripts, or one large one)
+// against only cutting its blocks and removing its comments.
 //   script_bench --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 
@@ -93,9 +93,21 @@ std::string MegabyteOfSource()
     return source;
 }
 
+// About 1 MB in one script: the statements of the one above, again and again.
+std::string MegabyteScript()
+{
+    std::string source = "脚本开始 大(甲, 乙);\n";
+    while (source.size() < (1u << 20)) {
+        source += "    x = (甲 + 乙) * 2 - -甲 / 3;   // 注释\n"
+                  "    如果 (x > 10 && 乙 != 0) { y = f(x, g(乙)); } 或者 (x == 3) { y = 1; } 否则 { y = 0; }\n"
+                  "    从 (i = 0; i < 甲; i = i + 1) { 计数 = 计数 + i; 当 (计数 > 100) { 跳出; } }\n";
+    }
+    return source + "脚本结束;\n";
+}
+
 void LoadMegabyte(benchmark::State& state)
 {
-    const ScriptValue source(MegabyteOfSource(), ScriptValue::kString);
+    const ScriptValue source(state.range(0) == 0 ? MegabyteOfSource() : MegabyteScript(), ScriptValue::kString);
     for (auto _ : state) {
         QuietLibrary library;
         const int blocks = library.LoadScripts(source);
@@ -128,5 +140,6 @@ void CutMegabyte(benchmark::State& state)
 
 BENCHMARK(InterpreterLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(ValueOperationsLoop)->Unit(benchmark::kMillisecond);
-BENCHMARK(LoadMegabyte)->Unit(benchmark::kMillisecond);
+// 0: many small scripts, 1: one large script.
+BENCHMARK(LoadMegabyte)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(CutMegabyte)->Unit(benchmark::kMillisecond);

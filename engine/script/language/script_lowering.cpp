@@ -72,8 +72,9 @@ void StripComments(ScriptValue& block, BlockLines* lines)
 void ScriptLowering::ReportAtLine(std::string_view message)
 {
     std::string text;
-    if (m_line > 0) {
-        text = FormatScriptText(script_text::kMsgAtLine, {std::to_string(m_line)});
+    if (m_lines != nullptr) {
+        const int line = m_lines->LineAt(m_block, m_statementAt);
+        text = FormatScriptText(script_text::kMsgAtLine, {std::to_string(line)});
     }
     text.append(message);
     ReportError(ScriptValue(std::move(text), ScriptValue::kString));
@@ -153,6 +154,8 @@ ScriptValue ScriptLowering::LowerScript(const ScriptValue& block, const BlockLin
     std::string out;
     out.reserve(text.size() * 2);
     m_fault = LoweringFault::None;
+    m_lines = &lines;
+    m_block = text;
     std::size_t p = 0;
     while (p < text.size()) {
         const TextRead keyword = ReadKeywordText(text.substr(p));
@@ -160,7 +163,7 @@ ScriptValue ScriptLowering::LowerScript(const ScriptValue& block, const BlockLin
             break;
         }
         const std::size_t start = p + text.substr(p).find_first_not_of("\r\n ");
-        m_line = lines.LineAt(text, start);
+        m_statementAt = start;
         const std::string_view k = keyword.text;
         bool ok = true;
         if (keyword.ok() && (k == kScriptStart || k == kScriptEnd || IsCopiedKeyword(k))) {
@@ -198,11 +201,11 @@ ScriptValue ScriptLowering::LowerScript(const ScriptValue& block, const BlockLin
         }
         if (!ok) {
             ReportFault(text, start);
-            m_line = 0;
+            m_lines = nullptr;
             return ScriptValue::MakeEmpty();
         }
     }
-    m_line = 0;
+    m_lines = nullptr;
     return ScriptValue(std::move(out), ScriptValue::kString);
 }
 

@@ -104,7 +104,11 @@ private:
     std::array<ScriptValue, kOperandCapacity> m_operands;
     int m_operandCount = 0;
     LoweringFault m_fault = LoweringFault::None;
-    int m_line = 0;  // source line of the statement being lowered, 0 outside LowerScript
+    // Inside LowerScript: the block, its lines and where the statement being
+    // lowered starts, so that messages can name its line.
+    const BlockLines* m_lines = nullptr;
+    std::string_view m_block;
+    std::size_t m_statementAt = 0;
 };
 
 // Appends one lowered line: the indentation, the parts and ";\r\n".
