@@ -71,6 +71,17 @@ void AppendLoweredLine(std::string& out, std::string_view keyword, std::string_v
     out.append(";\r\n");
 }
 
+// The 传出 line keeps its blank even without operands: "传出;" would make
+// the statement read the next line's operands.
+void AppendPutOutLine(std::string& out, std::string_view operands)
+{
+    out.append(kIndent);
+    out.append(script_text::kPutOut);
+    out.push_back(' ');
+    out.append(operands);
+    out.append(";\r\n");
+}
+
 bool ScriptLowering::Fail(LoweringFault fault)
 {
     if (m_fault == LoweringFault::None) {
@@ -177,12 +188,8 @@ bool ScriptLowering::EmitOutput(std::string& out)
             m_operands[static_cast<std::size_t>(m_operandCount++)] = element.token;
             continue;
         }
-        if (element.kind == 0) {
-            if (IsBareKeyword(element.token.View())) {
-                AppendLoweredLine(out, element.token.View());
-            } else {
-                AppendLoweredLine(out, script_text::kFunction, element.token.View());
-            }
+        if (element.kind == 0 && IsBareKeyword(element.token.View())) {
+            AppendLoweredLine(out, element.token.View());
             continue;
         }
         if (m_operandCount < element.kind) {
@@ -196,7 +203,8 @@ bool ScriptLowering::EmitOutput(std::string& out)
             }
             list.append(m_operands[static_cast<std::size_t>(i)].View());
         }
-        AppendLoweredLine(out, script_text::kPutOut, list);
+        // A call without arguments passes none, not what the value list held.
+        AppendPutOutLine(out, list);
         m_operandCount = first;
         const bool isOperator = IsOperatorText(element.token.View()) || element.sign;
         AppendLoweredLine(out, isOperator ? script_text::kCompute : script_text::kFunction, element.token.View());
@@ -218,7 +226,7 @@ bool ScriptLowering::EmitOutput(std::string& out)
             }
             list.append(m_operands[static_cast<std::size_t>(i)].View());
         }
-        AppendLoweredLine(out, script_text::kPutOut, list);
+        AppendPutOutLine(out, list);
     }
     return true;
 }

@@ -113,3 +113,4 @@ private:
 
 // Appends one lowered line: the indentation, the parts and ";\r\n".
 void AppendLoweredLine(std::string& out, std::string_view keyword, std::string_view operand = {});
+void AppendPutOutLine(std::string& out, std::string_view operands);

@@ -46,8 +46,10 @@ TEST(ScriptLoweringTest, StatementsLowerToTheirExactLines)
          "传出 a,b; 运算 ||; 传入 缓存0; 传出 c,d; 运算 ==; 传入 缓存1; 传出 缓存0,缓存1; 运算 &&; 传入 x;"},
         // A parenthesised argument is an argument.
         {"f((a));", "传出 a; 函数 f;"},
-        {"f();", "函数 f;"},
-        {"x = f();", "函数 f; 传入 x;"},
+        // A call without arguments passes none.
+        {"f();", "传出 ; 函数 f;"},
+        {"x = f();", "传出 ; 函数 f; 传入 x;"},
+        {"x = f() + 1;", "传出 ; 函数 f; 传入 缓存0; 传出 缓存0,1; 运算 +; 传入 x;"},
         {"x = \"a, b\" + \"c;d\";", "传出 \"a, b\",\"c;d\"; 运算 +; 传入 x;"},
         {"x != y;", "传出 x,y; 运算 !=;"},
         {"x;", "传出 x;"},
@@ -86,7 +88,7 @@ TEST(ScriptLoweringTest, ExpressionsThatCannotBeLoweredFailWithTheirLine)
         const char* report;
     } cases[] = {
         {"x = 1;\ny = a + ;", "第2行:表达式无法转换:y = a + "},
-        {"x = a + f();", "第1行:表达式无法转换:x = a + f()"},
+        {"x = a + ;", "第1行:表达式无法转换:x = a + "},
         {"x = f(a;", "第1行:表达式无法转换:x = f(a"},
         {"x = a = b;", "第1行:表达式无法转换:x = a = b"},
         {"= 5;", "第1行:表达式无法转换:= 5"},
