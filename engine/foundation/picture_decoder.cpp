@@ -12,6 +12,7 @@
 #include "engine/foundation/file_read.h"
 #include "engine/foundation/name_hash.h"
 #include "engine/foundation/pcx_reader.h"
+#include "engine/foundation/picture_wmf.h"
 
 namespace {
 
@@ -35,10 +36,8 @@ struct Frames {
 
 bool ReadFrames(const BYTE* bytes, std::size_t count, const FormatName& format, Frames& frames)
 {
-    if (format.format == kPictureWmf)
-        return false;  // no metafile reader on this platform
-    if (format.format == kPicturePcx) {
-        QImage image = ReadPcx(bytes, count);
+    if (format.format == kPicturePcx || format.format == kPictureWmf) {
+        QImage image = format.format == kPicturePcx ? ReadPcx(bytes, count) : ReadWmf(bytes, count);
         if (image.isNull())
             return false;
         frames.images.push_back(image);

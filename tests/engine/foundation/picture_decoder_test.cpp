@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -296,6 +298,53 @@ TEST(Pictures, PcxPalettedAndTrueColour)
     EXPECT_EQ(px[0], 6);  // blue
 }
 
+// A placeable metafile of 100 x 50 units at 96 a inch: a white window with
+// a blue rectangle over its left half.
+Bytes Metafile()
+{
+    std::vector<unsigned> words = {0xCDD7, 0x9AC6, 0, 0, 0, 100, 50, 96, 0, 0};
+    unsigned sum = 0;
+    for (unsigned w : words)
+        sum ^= w;
+    words.push_back(sum);
+    std::vector<std::vector<unsigned>> records = {
+        {0x020B, 0, 0},                      // window origin
+        {0x020C, 50, 100},                   // window extent (y, x)
+        {0x02FC, 0, 0x0000, 0x00FF, 0},      // solid brush, blue (COLORREF 0x00ff0000)
+        {0x012D, 0},                         // select it
+        {0x041B, 50, 50, 0, 0},              // rectangle: bottom, right, top, left
+        {0x0000},                            // end
+    };
+    std::vector<unsigned> body;
+    unsigned largest = 0;
+    for (const auto& r : records) {
+        unsigned size = static_cast<unsigned>(r.size()) + 2;
+        largest = std::max(largest, size);
+        body.insert(body.end(), {size & 0xffff, size >> 16});
+        body.insert(body.end(), r.begin(), r.end());
+    }
+    unsigned total = 9 + static_cast<unsigned>(body.size());
+    std::vector<unsigned> head = {1, 9, 0x0300, total & 0xffff, total >> 16, 1, largest & 0xffff, largest >> 16, 0};
+    words.insert(words.end(), head.begin(), head.end());
+    words.insert(words.end(), body.begin(), body.end());
+    Bytes out;
+    for (unsigned w : words)
+        Le16(out, w);
+    return out;
+}
+
+TEST(Pictures, MetafileIsRenderedAtScreenResolution)
+{
+    Picture p(Metafile(), ".wmf");
+    ASSERT_EQ(p.result, 1);
+    EXPECT_EQ(p.image.width, 100);
+    EXPECT_EQ(p.image.height, 50);
+    EXPECT_EQ(PixelSize(p.image), 4);
+    const BYTE* inside = p.Pixel(0, 20, 25);
+    EXPECT_EQ(inside[0], 255);  // blue
+    EXPECT_EQ(inside[2], 0);
+}
+
 TEST(Pictures, BrokenOrUnknownInputIsRefusedAndLeavesTheRecordAlone)
 {
     Bytes png = Written(Indexed({qRgb(1, 1, 1)}, 2, 2), "png");
@@ -312,7 +361,7 @@ TEST(Pictures, BrokenOrUnknownInputIsRefusedAndLeavesTheRecordAlone)
         {"cut png", cutPng, ".png"},     {"garbage jpg", Bytes(64, 0x55), ".jpg"},
         {"cut pcx", cutPcx, ".pcx"},     {"two-plane pcx", wrongPcxPlanes, ".pcx"},
         {"unknown extension", png, ".PNG"}, {"other extension", png, ".webp"},
-        {"metafile", Bytes(64, 0), ".wmf"},
+        {"broken metafile", Bytes(64, 0), ".wmf"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
