@@ -1,5 +1,6 @@
-// Waves through SDL2_mixer: one channel, so that a new wave replaces the old
-// one unless the caller asks not to stop it (SND_NOSTOP).
+// Waves through SDL2_mixer, on a device at the rate of the engine's music and
+// effects: one channel, so that a new wave replaces the old one unless the
+// caller asks not to stop it (SND_NOSTOP).
 #include "platform/gui/sound.h"
 
 #include <SDL.h>
@@ -30,7 +31,7 @@ bool OpenAudio()
         return true;
     if (g_failed)
         return false;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(22050, AUDIO_S16SYS, 2, 1024) != 0) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
         g_failed = true;
         return false;
     }
@@ -61,6 +62,12 @@ std::size_t RiffLength(const unsigned char* data)
 }  // namespace
 
 namespace platform {
+
+bool OpenAudioDevice()
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    return OpenAudio();
+}
 
 bool PlayWaveBytes(const void* data, std::size_t size, UINT flags)
 {

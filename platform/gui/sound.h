@@ -19,6 +19,11 @@ BOOL sndPlaySound(const char* soundOrMemory, UINT flags);
 
 namespace platform {
 
+// Opens the audio device once for every player of the program; the waves
+// above play on its channel 0, other players take channels above it. False
+// when there is no audio device.
+bool OpenAudioDevice();
+
 // Plays wave bytes; synchronous calls return when the sound has ended.
 bool PlayWaveBytes(const void* data, std::size_t size, UINT flags);
 bool IsWavePlaying();
