@@ -3,6 +3,8 @@
 // manual clock they end only when a test advances the clock past them.
 #pragma once
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "platform/base/win_types.h"
 
@@ -43,6 +45,48 @@ namespace platform {
 // threadId, when given, receives the new thread's GetCurrentThreadId value
 // before StartThread returns. Returns null when no thread could be started.
 HANDLE StartThread(std::function<void()> body, DWORD* threadId);
+
+// Every thread sleeps on one wake signal of its own (an eventfd): the kernel
+// objects it waits for, its message queue and the manual clock all raise it,
+// so a wait that watches several of them wakes the moment any one moves.
+class WakeSignal {
+public:
+    WakeSignal();
+    ~WakeSignal();
+    WakeSignal(const WakeSignal&) = delete;
+    WakeSignal& operator=(const WakeSignal&) = delete;
+
+    // Readable while raised (for poll and Qt's socket notifiers).
+    int descriptor() const { return fd_; }
+    void Raise() const;
+    // Lowers it; true when it was raised.
+    bool Clear() const;
+
+private:
+    int fd_;
+};
+
+// The calling thread's wake signal, made on first use; holders keep it open
+// after the thread ended.
+std::shared_ptr<WakeSignal> CurrentWakeSignal();
+
+// While it lives, signalling any of the objects (an event set, a thread
+// ended) or moving the manual clock raises the calling thread's wake signal:
+// for waits that sleep on other sources of the thread as well (its message
+// queue). valid() is false when a handle is not a kernel object.
+class ObjectWakeWatch {
+public:
+    ObjectWakeWatch(DWORD count, const HANDLE* handles);
+    ~ObjectWakeWatch();
+    ObjectWakeWatch(const ObjectWakeWatch&) = delete;
+    ObjectWakeWatch& operator=(const ObjectWakeWatch&) = delete;
+    bool valid() const { return valid_; }
+
+private:
+    std::shared_ptr<WakeSignal> wake_;
+    std::vector<std::shared_ptr<void>> objects_;
+    bool valid_ = false;
+};
 
 // Called on the thread itself just before its handle is signalled; the
 // message-queue layer uses it to drop the thread's queue. Returns an id.

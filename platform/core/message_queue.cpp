@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 #include <vector>
 
@@ -176,13 +175,13 @@ bool Retrieve(Queue& queue, MSG* out, HWND filter, UINT min, UINT max, bool remo
 
 }  // namespace
 
-Queue::Queue(DWORD thread) : threadId(thread), wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
-
-Queue::~Queue()
+// Made on the thread itself, so that it takes that thread's wake signal.
+Queue::Queue(DWORD thread)
+    : threadId(thread), wake(platform::CurrentWakeSignal()), wakeFd(wake->descriptor())
 {
-    if (wakeFd >= 0)
-        ::close(wakeFd);
 }
+
+Queue::~Queue() = default;
 
 State& Global()
 {
@@ -190,12 +189,7 @@ State& Global()
     return *state;
 }
 
-void Wake(const Queue& queue)
-{
-    std::uint64_t one = 1;
-    while (::write(queue.wakeFd, &one, sizeof one) < 0 && errno == EINTR) {
-    }
-}
+void Wake(const Queue& queue) { queue.wake->Raise(); }
 
 std::shared_ptr<Queue> CurrentQueue()
 {

@@ -1,7 +1,6 @@
-// Waiting for kernel objects and queue input at once. Kernel objects and
-// queues wake through different means, so the wait goes in short slices.
+// Waiting for kernel objects and queue input at once. Both raise the thread's
+// one wake signal, so the wait sleeps until either moves, not in slices.
 #include <poll.h>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/base/clock.h"
@@ -12,11 +11,20 @@ namespace {
 
 using namespace platform::detail;
 
-constexpr int kSliceMs = 5;
+// The descriptors of the thread's watches that ask for something.
+std::vector<pollfd> WatchedDescriptors(const Queue& queue)
+{
+    std::vector<pollfd> fds;
+    State& s = Global();
+    std::lock_guard<std::mutex> guard(s.lock);
+    for (auto& entry : s.watches)
+        if (entry.second.thread == queue.threadId && entry.second.events)
+            fds.push_back({entry.second.fd, entry.second.events, 0});
+    return fds;
+}
 
 bool HasInput(Queue& queue)
 {
-    std::vector<pollfd> fds;
     {
         State& s = Global();
         std::lock_guard<std::mutex> guard(s.lock);
@@ -26,11 +34,28 @@ bool HasInput(Queue& queue)
         for (auto& entry : queue.timers)
             if (now - entry.second.start >= entry.second.elapse)
                 return true;
-        for (auto& entry : s.watches)
-            if (entry.second.thread == queue.threadId && entry.second.events)
-                fds.push_back({entry.second.fd, entry.second.events, 0});
     }
+    std::vector<pollfd> fds = WatchedDescriptors(queue);
     return !fds.empty() && ::poll(fds.data(), fds.size(), 0) > 0;
+}
+
+// Sleeps until the wake signal is raised or a watched descriptor is ready;
+// the watches are only looked at, their callbacks run when the caller pumps.
+void SleepPlain(Queue& queue, int timeoutMs)
+{
+    std::vector<pollfd> fds = WatchedDescriptors(queue);
+    fds.push_back({queue.wakeFd, POLLIN, 0});
+    if (::poll(fds.data(), fds.size(), timeoutMs) > 0 && fds.back().revents)
+        queue.wake->Clear();
+}
+
+int Shorter(int a, int b)
+{
+    if (a < 0)
+        return b;
+    if (b < 0)
+        return a;
+    return a < b ? a : b;
 }
 
 }  // namespace
@@ -40,28 +65,36 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
     if (count > 0 && !handles)
         return WAIT_FAILED;
     auto queue = CurrentQueue();
+    // From here on a signal of any of the objects raises the queue's signal.
+    platform::ObjectWakeWatch watch(count, handles);
+    if (!watch.valid())
+        return WAIT_FAILED;
     const DWORD start = GetTickCount();
     for (;;) {
         if (count > 0) {
             DWORD r = WaitForMultipleObjects(count, handles, waitAll, 0);
-            if (r != WAIT_TIMEOUT)
+            if (r != WAIT_TIMEOUT) {
+                // A wake the sleep below took may have been for the queue too:
+                // a Qt loop that runs the thread next must still see it.
+                if (queue->qtThread && HasInput(*queue))
+                    Wake(*queue);
                 return r;
+            }
         }
         if (HasInput(*queue))
             return WAIT_OBJECT_0 + count;
-        DWORD passed = GetTickCount() - start;
+        const DWORD passed = GetTickCount() - start;
         if (milliseconds != INFINITE && passed >= milliseconds)
             return WAIT_TIMEOUT;
-        int slice = kSliceMs;
-        if (milliseconds != INFINITE && !platform::ManualClockActive() && milliseconds - passed < DWORD(kSliceMs))
-            slice = static_cast<int>(milliseconds - passed);
+        // The manual clock raises the signal when it moves; the system clock
+        // needs the time-out and the next due timer as the sleep's limit.
+        int timeout = -1;
+        if (milliseconds != INFINITE && !platform::ManualClockActive())
+            timeout = static_cast<int>(milliseconds - passed);
+        timeout = Shorter(timeout, NextTimerWait(*queue));
         if (queue->qtThread)
-            QtPoll(*queue);  // keeps the Qt windows painting meanwhile
-        // A wake of the queue ends the slice early; watches are only looked at.
-        pollfd wake{queue->wakeFd, POLLIN, 0};
-        if (::poll(&wake, 1, slice) > 0) {
-            std::uint64_t n;
-            (void)::read(queue->wakeFd, &n, sizeof n);
-        }
+            QtWait(*queue, timeout);  // keeps the Qt windows painting meanwhile
+        else
+            SleepPlain(*queue, timeout);
     }
 }

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/base/sync.h"
 #include "platform/core/message_queue.h"
 
 namespace platform::detail {
@@ -44,7 +45,10 @@ struct Queue {
     Queue& operator=(const Queue&) = delete;
 
     DWORD threadId;
-    int wakeFd;  // eventfd: written whenever something for this thread arrives
+    // The thread's one wake signal (shared with its kernel-object waits):
+    // raised whenever something for this thread arrives.
+    std::shared_ptr<platform::WakeSignal> wake;
+    int wakeFd;
     std::deque<PostedMessage> posted;
     std::uint64_t nextSerial = 1;
     std::deque<std::shared_ptr<SentItem>> sent;

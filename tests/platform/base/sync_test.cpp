@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <thread>
 
 #include "platform/base/clock.h"
@@ -145,6 +146,93 @@ TEST(Threads, HandleIsSignalledWhenTheBodyEndsAndIdsAreDistinct)
     EXPECT_EQ(GetCurrentThreadId(), GetCurrentThreadId());
     CloseHandle(thread);
     CloseHandle(go);
+}
+
+bool Raised(const platform::WakeSignal& wake)
+{
+    pollfd p{wake.descriptor(), POLLIN, 0};
+    return ::poll(&p, 1, 0) == 1;
+}
+
+// A raise that comes from another thread: bounded by real time, not a delay.
+bool RaisedWithin(const platform::WakeSignal& wake, int milliseconds)
+{
+    pollfd p{wake.descriptor(), POLLIN, 0};
+    return ::poll(&p, 1, milliseconds) == 1;
+}
+
+// A wait that also sleeps on other sources of its thread learns of a signal
+// through the thread's one wake signal, at the moment it happens.
+TEST(WakeSignal, WhatTheThreadWatchesRaisesItsSignal)
+{
+    struct Case {
+        const char* name;
+        std::function<HANDLE()> make;
+        std::function<void(HANDLE)> fire;
+    };
+    HANDLE go = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    const Case cases[] = {
+        {"an event set", [] { return CreateEvent(nullptr, FALSE, FALSE, nullptr); }, [](HANDLE h) { SetEvent(h); }},
+        {"a thread ended", [go] { return platform::StartThread([go] { WaitForSingleObject(go, INFINITE); }, nullptr); },
+         [go](HANDLE) { SetEvent(go); }},
+        {"the manual clock moved", [] { return CreateEvent(nullptr, FALSE, FALSE, nullptr); },
+         [](HANDLE) { platform::AdvanceManualClock(1); }},
+    };
+    platform::UseManualClock(0);
+    auto wake = platform::CurrentWakeSignal();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HANDLE object = c.make();
+        wake->Clear();
+        platform::ObjectWakeWatch watch(1, &object);
+        ASSERT_TRUE(watch.valid());
+        EXPECT_FALSE(Raised(*wake));
+        c.fire(object);
+        EXPECT_TRUE(RaisedWithin(*wake, 10000));
+        CloseHandle(object);
+    }
+    CloseHandle(go);
+    platform::UseSystemClock();
+    wake->Clear();
+}
+
+TEST(WakeSignal, AnObjectNoLongerWatchedRaisesNothing)
+{
+    auto wake = platform::CurrentWakeSignal();
+    HANDLE event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    { platform::ObjectWakeWatch watch(1, &event); }
+    wake->Clear();
+    SetEvent(event);
+    EXPECT_FALSE(Raised(*wake));
+    CloseHandle(event);
+}
+
+TEST(WakeSignal, AWatchOnAnUnknownHandleIsNotValid)
+{
+    HANDLE closed = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    CloseHandle(closed);
+    platform::ObjectWakeWatch watch(1, &closed);
+    EXPECT_FALSE(watch.valid());
+}
+
+// The wait sleeps on the thread's signal; a raise it took that was meant for
+// something else of the thread (its message queue) is handed back.
+TEST(WakeSignal, AWaitLeavesTheSignalRaisedWhenItTookARaise)
+{
+    auto wake = platform::CurrentWakeSignal();
+    wake->Clear();
+    HANDLE event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    std::thread other([&] {
+        wake->Raise();  // as a post to the waiting thread's queue does
+        while (Raised(*wake))
+            std::this_thread::yield();  // the wait took it
+        SetEvent(event);
+    });
+    EXPECT_EQ(WaitForSingleObject(event, INFINITE), WAIT_OBJECT_0);
+    other.join();
+    EXPECT_TRUE(Raised(*wake));
+    wake->Clear();
+    CloseHandle(event);
 }
 
 TEST(CriticalSection, IsRecursiveAndExcludesOtherThreads)

@@ -1,3 +1,6 @@
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <atomic>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -46,6 +49,68 @@ TEST_P(MsgWait, ReportsTheObjectOrTheInputThatCameFirst)
         ::close(fds[1]);
         CloseHandle(event);
     });
+}
+
+bool Raised(const platform::WakeSignal& wake)
+{
+    pollfd p{wake.descriptor(), POLLIN, 0};
+    return ::poll(&p, 1, 0) == 1;
+}
+
+// Objects and the queue share the thread's one wake signal: a post raises the
+// same descriptor a set event does, so one sleep serves both.
+TEST_P(MsgWait, APostRaisesTheSignalTheObjectWaitsSleepOn)
+{
+    RunOn(GetParam(), [] {
+        platform::EnsureMessageQueue();
+        auto wake = platform::CurrentWakeSignal();
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        wake->Clear();
+        const DWORD me = GetCurrentThreadId();
+        HANDLE poster = platform::StartThread([me] { PostThreadMessage(me, WM_USER, 0, 0); }, nullptr);
+        WaitForSingleObject(poster, INFINITE);
+        CloseHandle(poster);
+        EXPECT_TRUE(Raised(*wake));
+        EXPECT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+    });
+}
+
+// A post that arrives while the main thread sleeps in a plain object wait is
+// still dispatched by the Qt loop that runs the thread afterwards.
+TEST(MsgWaitQt, APostTakenByAnObjectWaitStillReachesTheQtLoop)
+{
+    QEventLoop loop;
+    int posted = 0;
+    HWND hwnd = platform::CreateWindowHandle([&](HWND, UINT m, WPARAM, LPARAM) -> LRESULT {
+        if (m == WM_USER) {
+            ++posted;
+            loop.quit();
+        }
+        return 0;
+    });
+    while (platform::PumpMessages() > 0) {
+    }
+    auto wake = platform::CurrentWakeSignal();
+    wake->Clear();
+    HANDLE event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    HANDLE other = platform::StartThread(
+        [&] {
+            PostMessage(hwnd, WM_USER, 0, 0);
+            while (Raised(*wake))
+                std::this_thread::yield();  // the wait below took the raise
+            SetEvent(event);
+        },
+        nullptr);
+    EXPECT_EQ(WaitForSingleObject(event, INFINITE), WAIT_OBJECT_0);
+    WaitForSingleObject(other, INFINITE);
+    CloseHandle(other);
+    QTimer::singleShot(10000, &loop, [&] { loop.exit(1); });  // a safety net only
+    EXPECT_EQ(loop.exec(), 0);
+    EXPECT_EQ(posted, 1);
+    CloseHandle(event);
+    DestroyWindow(hwnd);
 }
 
 TEST(MsgWaitClock, TimesOutOnlyWhenTheManualClockPassesIt)
