@@ -554,7 +554,7 @@ int SocketEngine::SendRequest(const MessageContext* context, const MessageRecord
     for (;;) {
         const DWORD passed = GetTickCount() - start;
         const DWORD left = passed >= timeoutMs ? 0 : timeoutMs - passed;
-        if (WaitForMultipleObjects(2, waits, FALSE, left) != WAIT_OBJECT_0 + 1)
+        if (WaitForReply(2, waits, left) != WAIT_OBJECT_0 + 1)
             break;
         Lock lock(&connection->replyLock);
         if (connection->replySerial == serial) {
@@ -571,6 +571,11 @@ int SocketEngine::SendRequest(const MessageContext* context, const MessageRecord
     if (timedOut)
         *timedOut = 1;
     return 0;
+}
+
+DWORD SocketEngine::WaitForReply(DWORD count, const HANDLE* handles, DWORD milliseconds)
+{
+    return WaitForMultipleObjects(count, handles, FALSE, milliseconds);
 }
 
 void SocketEngine::ThreadMain()

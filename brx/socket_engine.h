@@ -76,6 +76,10 @@ public:
 protected:
     // Nonzero keeps received bytes out of the connection's receive buffer.
     virtual int FilterReceived(SocketConnection* connection, const BYTE* bytes, int count);
+    // How SendRequest waits for its reply: WaitForMultipleObjects (any of
+    // them). An owner whose thread must keep something alive meanwhile
+    // (a status window) waits its own way, with the same result.
+    virtual DWORD WaitForReply(DWORD count, const HANDLE* handles, DWORD milliseconds);
 
 private:
     struct Sink;
