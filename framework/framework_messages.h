@@ -1,0 +1,27 @@
+// Window and thread messages of the framework.
+#pragma once
+#include "platform/base/win_types.h"
+
+// Communication thread.
+constexpr UINT WM_GAME_SETTARGET = WM_APP + 1357;
+constexpr UINT WM_GAME_QUITTHREAD = WM_APP + 1358;
+constexpr UINT WM_GAME_WAITTEXT = WM_APP + 1360;
+
+// Frame and panes.
+constexpr UINT WM_GAME_ENTERED = WM_APP + 1457;
+constexpr UINT WM_SKIN_SELECT = WM_APP + 1460;
+constexpr UINT WM_CHAT_APPEND = WM_APP + 1461;
+constexpr UINT WM_GAME_CLEARSTATUS = WM_APP + 1560;
+
+// To the lobby.
+constexpr UINT WM_LOBBY_REGISTER = WM_APP + 4357;
+constexpr UINT WM_LOBBY_SIGN = WM_APP + 4364;
+
+// Kinds (dwData) of the WM_COPYDATA records between the client and the lobby.
+constexpr DWORD kCopyLeave = 2;
+constexpr DWORD kCopyLeaveLost = 5;
+constexpr DWORD kCopySignAnswer = 14;
+
+// The block WM_GAME_CLEARSTATUS carries (an opened web page's job): its
+// receiver frees it with this.
+void FreeOpenUrlBlock(void* block);

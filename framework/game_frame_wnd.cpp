@@ -1,0 +1,3 @@
+#include "framework/game_frame_wnd.h"
+
+IMPLEMENT_DYNAMIC(CGameFrameWnd, CFrameWnd)
