@@ -71,6 +71,7 @@ ResourceManager::ResourceManager() : baseDir_(GetModuleDir())
 {
     for (const auto& pair : kExtensionTypes)
         extensionTypes_.emplace(HashRS(pair[0]), HashRS(pair[1]));  // a second entry keeps the first type
+    textRenderer_.Init();
     timerCapacity_ = 10;
     timerIds_ = static_cast<DWORD*>(std::calloc(static_cast<std::size_t>(timerCapacity_), sizeof(DWORD)));
 }

@@ -12,6 +12,7 @@
 #include "engine/foundation/image_data.h"
 #include "engine/foundation/mem_res.h"
 #include "engine/foundation/quad_palette.h"
+#include "engine/foundation/text_renderer.h"
 #include "platform/gui/gdi_types.h"
 
 class ScriptLoader;
@@ -88,6 +89,9 @@ public:
     void RemoveResource(DWORD id);
     int GetResourceCount() const { return static_cast<int>(records_.size()); }
 
+    // The engine's default text renderer, ready from the registry's start.
+    TextRenderer& GetTextRenderer() { return textRenderer_; }
+
     void SetScriptEngine(ScriptLoader* engine) { scriptEngine_ = engine; }
     ScriptLoader* GetScriptEngine() const { return scriptEngine_; }
 
@@ -150,6 +154,7 @@ private:
     int timerCapacity_ = 0;
     int timerCount_ = 0;
     DWORD lastTimerId_ = 0;  // 0: none handed out since the last clear
+    TextRenderer textRenderer_;
     std::string baseDir_;
     ScriptLoader* scriptEngine_ = nullptr;
     int refCount_ = 0;

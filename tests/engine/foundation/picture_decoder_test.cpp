@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include <zlib.h>
 
 #include "engine/foundation/name_hash.h"
 #include "engine/foundation/picture_decoder.h"
@@ -296,6 +297,48 @@ TEST(Pictures, PcxPalettedAndTrueColour)
     EXPECT_EQ(px[2], 9);  // red
     EXPECT_EQ(px[1], 8);  // green
     EXPECT_EQ(px[0], 6);  // blue
+}
+
+// An MNG of two frames: the chunks of two PNG files (as Qt writes them)
+// between an MNG head and end.
+Bytes Mng(const QImage& first, const QImage& second)
+{
+    auto chunk = [](Bytes& out, const char* type, const Bytes& data) {
+        auto be32 = [&](std::uint32_t v) {
+            for (int shift = 24; shift >= 0; shift -= 8)
+                out.push_back(static_cast<unsigned char>(v >> shift));
+        };
+        be32(static_cast<std::uint32_t>(data.size()));
+        Bytes typed(type, type + 4);
+        typed.insert(typed.end(), data.begin(), data.end());
+        out.insert(out.end(), typed.begin(), typed.end());
+        be32(static_cast<std::uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
+    };
+    Bytes m = {0x8A, 'M', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes head(28, 0);
+    head[3] = static_cast<unsigned char>(first.width());
+    head[7] = static_cast<unsigned char>(first.height());
+    head[11] = 100;  // ticks a second
+    chunk(m, "MHDR", head);
+    for (const QImage* image : {&first, &second}) {
+        Bytes png = Written(*image, "png");
+        m.insert(m.end(), png.begin() + 8, png.end());  // without the PNG signature
+    }
+    chunk(m, "MEND", {});
+    return m;
+}
+
+TEST(Pictures, MngKeepsItsFrames)
+{
+    QImage red(3, 2, QImage::Format_RGB32), green(3, 2, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    green.fill(qRgb(0, 255, 0));
+    Picture p(Mng(red, green), ".mng");
+    ASSERT_EQ(p.result, 1);
+    EXPECT_EQ(p.image.frameCount, 2);
+    EXPECT_TRUE(p.image.flags & kImageFrameTimes);
+    EXPECT_EQ(Rgb(p, 0, 1, 1), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(Rgb(p, 1, 2, 0), (std::array<int, 3>{0, 255, 0}));
 }
 
 // A placeable metafile of 100 x 50 units at 96 a inch: a white window with

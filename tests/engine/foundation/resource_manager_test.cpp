@@ -1,6 +1,8 @@
 // The resource registry: registration, lookup, loading on demand, release,
 // re-registration, hash collisions, palettes, managed memory, timer ids.
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -304,6 +306,15 @@ TEST_F(Registry, TimerIdsCountUpAndTheListGrows)
     EXPECT_EQ(rm.GetTimerIdCount(), 11);
     rm.ClearTimerIds();
     EXPECT_EQ(rm.NewTimerId(), kFirstEngineTimerId);
+}
+
+TEST_F(Registry, DefaultTextRendererDrawsAndOutlivesTheLastRelease)
+{
+    rm.GetTextRenderer().SetFont(16, 400, "宋体", 0, 0);
+    rm.Release();
+    std::vector<std::uint8_t> pixels(64 * 32 * 4, 0);
+    rm.GetTextRenderer().RenderText(pixels.data(), 64, 32, 0, 0, "Ab");
+    EXPECT_NE(std::count(pixels.begin(), pixels.end(), 0), static_cast<long>(pixels.size()));
 }
 
 TEST_F(Registry, BaseDirectoryAndPathsAreCutTo259)
