@@ -17,9 +17,9 @@ bool ResourceManager::LoadRecord(ResourceRecord& record)
     bool keepsData = true;
     if (record.data) {
         ok = true;
-    } else if (record.typeHash == TypeHashImage()) {
+    } else if (record.typeHash == kTypeHashImage) {
         ok = LoadPicture(record) != 0;
-    } else if (record.typeHash == TypeHashScript()) {
+    } else if (record.typeHash == kTypeHashScript) {
         keepsData = false;
         ok = false;
         if (scriptEngine_) {
@@ -28,7 +28,7 @@ bool ResourceManager::LoadRecord(ResourceRecord& record)
             if (bytes)
                 ok = scriptEngine_->LoadScripts(ScriptValue::FromText(std::string_view(bytes.get(), length))) != -1;
         }
-    } else if (record.typeHash == TypeHashQuad()) {
+    } else if (record.typeHash == kTypeHashQuad) {
         keepsData = false;
         ok = LoadPaletteResource(record);
     } else {
@@ -85,7 +85,7 @@ int ResourceManager::LoadPicture(ResourceRecord& record)
     image->colourKey = kDefaultColourKey;
     image->flags = kImageTransparent;
     int ok = 0;
-    if (record.extensionHash == ExtensionHashPps()) {
+    if (record.extensionHash == kExtensionHashPps) {
         DWORD length = record.length;
         std::unique_ptr<char[]> bytes(ReadResourceBytes(record.path.c_str(), record.flags, record.offset, &length));
         ok = bytes && DecodePpsPicture(reinterpret_cast<const BYTE*>(bytes.get()), length, *image, record.path.c_str());

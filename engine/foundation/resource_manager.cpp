@@ -28,37 +28,6 @@ constexpr const char* kExtensionTypes[][2] = {
 
 }  // namespace
 
-DWORD TypeHashImage()
-{
-    static const DWORD h = HashRS(".imge");
-    return h;
-}
-DWORD TypeHashScript()
-{
-    static const DWORD h = HashRS(".script");
-    return h;
-}
-DWORD TypeHashSound()
-{
-    static const DWORD h = HashRS(".sound");
-    return h;
-}
-DWORD TypeHashQuad()
-{
-    static const DWORD h = HashRS(".quad");
-    return h;
-}
-DWORD TypeHashUnknown()
-{
-    static const DWORD h = HashRS(".unkown");
-    return h;
-}
-DWORD ExtensionHashPps()
-{
-    static const DWORD h = HashRS(".pps");
-    return h;
-}
-
 ResourceKey MakeResourceKey(const char* fullName) { return {HashRS(fullName), HashJS(fullName), Hash31(fullName)}; }
 
 ResourceManager& ResourceManager::Instance()
@@ -254,7 +223,7 @@ void ResourceManager::RemoveResource(DWORD id)
 void ResourceManager::DefaultUnload(ResourceRecord& record)
 {
     if (record.data) {
-        if (record.typeHash == TypeHashImage()) {
+        if (record.typeHash == kTypeHashImage) {
             auto* image = static_cast<ImageData*>(record.data);
             FreeImageData(*image);
             delete image;

@@ -11,6 +11,7 @@
 #include "engine/foundation/critical_lock.h"
 #include "engine/foundation/image_data.h"
 #include "engine/foundation/mem_res.h"
+#include "engine/foundation/name_hash.h"
 #include "engine/foundation/quad_palette.h"
 #include "engine/foundation/text_renderer.h"
 #include "platform/gui/gdi_types.h"
@@ -41,12 +42,12 @@ struct ResourceRecord {
 };
 
 // HashRS of the type texts and of the ".pps" extension.
-DWORD TypeHashImage();
-DWORD TypeHashScript();
-DWORD TypeHashSound();
-DWORD TypeHashQuad();
-DWORD TypeHashUnknown();
-DWORD ExtensionHashPps();
+constexpr DWORD kTypeHashImage = HashRS(".imge");
+constexpr DWORD kTypeHashScript = HashRS(".script");
+constexpr DWORD kTypeHashSound = HashRS(".sound");
+constexpr DWORD kTypeHashQuad = HashRS(".quad");
+constexpr DWORD kTypeHashUnknown = HashRS(".unkown");
+constexpr DWORD kExtensionHashPps = HashRS(".pps");
 
 // The first engine timer id; the program's other window timers use ids far
 // below it, so engine ids never meet them.

@@ -7,18 +7,11 @@
 #include <string>
 
 #include "engine/foundation/engine_utils.h"
+#include "tests/engine/foundation/foundation_test_support.h"
 #include "platform/base/clock.h"
 #include "platform/base/paths.h"
 
 namespace {
-
-std::string Slurp(const std::string& nativePath)
-{
-    std::ifstream in(nativePath, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::string NativeBesideExe(const char* name) { return platform::NativePath(GetPathBesideExe(name)); }
 
@@ -26,17 +19,7 @@ class ManualDay : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform::UseManualClock(1000);
-        // A day no other test program writes logs for, so the file is ours.
-        SYSTEMTIME t{};
-        t.wYear = 2031;
-        t.wMonth = 7;
-        t.wDay = 9;
-        t.wHour = 8;
-        t.wMinute = 5;
-        t.wSecond = 3;
-        platform::SetManualLocalTime(t);
-        std::remove(NativeBesideExe("Game20310709.log").c_str());
+        foundation_test::UseLogDay(2031, 7, 9, 8, 5, 3);
     }
     void TearDown() override
     {
@@ -50,7 +33,7 @@ TEST_F(ManualDay, LogLinesKeepTheirLayoutAndOrder)
     EXPECT_STREQ(GameLogPathForToday(), GetPathBesideExe("Game20310709.log"));
     WriteGameLog("first %d", 1);
     WriteGameLog("%s", "第二");
-    std::string text = Slurp(NativeBesideExe("Game20310709.log"));
+    std::string text = foundation_test::ReadText(NativeBesideExe("Game20310709.log"));
     EXPECT_EQ(text,
               "2031/07/09     08:05:03      first 1\r\n"
               "2031/07/09     08:05:03      第二\r\n");
@@ -60,7 +43,7 @@ TEST_F(ManualDay, LongMessageIsCutTo1023Characters)
 {
     std::string longText(3000, 'x');
     WriteGameLog("%s", longText.c_str());
-    std::string text = Slurp(NativeBesideExe("Game20310709.log"));
+    std::string text = foundation_test::ReadText(NativeBesideExe("Game20310709.log"));
     EXPECT_EQ(text, "2031/07/09     08:05:03      " + std::string(1023, 'x') + "\r\n");
 }
 
@@ -73,7 +56,7 @@ TEST_F(ManualDay, UnreadableFileIsLoggedAndGivesNothing)
     EXPECT_STREQ(path, "no\\such\\folder\\file.bin");  // the caller's text is changed
     char empty[] = "";
     EXPECT_EQ(ReadWholeFile(empty, &length), nullptr);
-    std::string text = Slurp(NativeBesideExe("Game20310709.log"));
+    std::string text = foundation_test::ReadText(NativeBesideExe("Game20310709.log"));
     EXPECT_EQ(text, "2031/07/09     08:05:03      文件no\\such\\folder\\file.bin 打开失败!\r\n");
 }
 

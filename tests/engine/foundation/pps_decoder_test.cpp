@@ -8,21 +8,13 @@
 
 #include "engine/foundation/pps_decoder.h"
 #include "engine/foundation/pps_planes.h"
+#include "tests/engine/foundation/foundation_test_support.h"
 #include "tools/pps/pps_encoder.h"
 
 namespace {
 
 using pps::Bytes;
-
-// A decoded picture that frees itself.
-struct Decoded {
-    DWORD size = 0;
-    ImageData image;
-    std::string paletteName, error;
-    explicit Decoded(const Bytes& file) { size = DecodePps(file.data(), file.size(), image, &paletteName, &error); }
-    ~Decoded() { FreeImageData(image); }
-    Bytes Pixels() const { return Bytes(image.pixels, image.pixels + image.bufferSize); }
-};
+using Decoded = foundation_test::DecodedPps;
 
 // Pixels with long runs, short runs and noise, so that every run opcode and
 // the literal forms are taken.

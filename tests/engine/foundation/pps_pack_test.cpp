@@ -11,19 +11,16 @@
 
 #include "engine/foundation/pps_decoder.h"
 #include "engine/foundation/quad_palette.h"
+#include "tests/engine/foundation/foundation_test_support.h"
 #include "tools/pps/image_frames.h"
 
 namespace {
 
 using pps::Bytes;
 
-struct Decoded {
-    DWORD size = 0;
-    ImageData image;
-    std::string paletteName, error;
-    explicit Decoded(const Bytes& file) { size = DecodePps(file.data(), file.size(), image, &paletteName, &error); }
-    ~Decoded() { FreeImageData(image); }
-};
+using Decoded = foundation_test::DecodedPps;
+using foundation_test::ReadBytes;
+using foundation_test::WriteBytes;
 
 QImage Gradient(int w, int h, int shift)
 {
@@ -32,18 +29,6 @@ QImage Gradient(int w, int h, int shift)
         for (int x = 0; x < w; ++x)
             image.setPixel(x, y, qRgba((x * 40 + shift) & 255, y * 50, 200, (x + y) % 2 ? 255 : 60));
     return image;
-}
-
-void WriteBytes(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 TEST(PackImages, ColourFramesWithAlphaAndTimes)

@@ -18,27 +18,13 @@
 #include "platform/base/clock.h"
 #include "platform/base/paths.h"
 #include "platform/gui/message_box.h"
+#include "tests/engine/foundation/foundation_test_support.h"
 #include "tools/pps/pps_encoder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using pps::Bytes;
-
-void WriteFile(const fs::path& path, const Bytes& bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string ReadText(const std::string& nativePath)
-{
-    std::ifstream in(nativePath, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // A small colour package of the given size.
 Bytes Package(int width, int height, std::uint32_t flags = 0, const std::string& paletteName = "", int colours = -1)
@@ -64,14 +50,7 @@ protected:
 
     void SetUp() override
     {
-        platform::UseManualClock(5000);
-        SYSTEMTIME t{};
-        t.wYear = 2033;
-        t.wMonth = 3;
-        t.wDay = 4;
-        platform::SetManualLocalTime(t);
-        logPath = platform::NativePath(GameLogPathForToday());
-        std::remove(logPath.c_str());
+        logPath = foundation_test::UseLogDay(2033, 3, 4);
         // A short relative folder keeps the logged paths within their 99 bytes.
         root = "regfiles";
         fs::remove_all(root);
@@ -88,12 +67,12 @@ protected:
         std::remove(logPath.c_str());
         platform::UseSystemClock();
     }
-    std::string Log() const { return ReadText(logPath); }
+    std::string Log() const { return foundation_test::ReadText(logPath); }
 };
 
 TEST_F(Registry, RegistersWithoutLoadingAndLoadsOnFirstUse)
 {
-    WriteFile(root / "skins" / "Common" / "Card.PPS", Package(8, 4));
+    foundation_test::WriteBytes(root / "skins" / "Common" / "Card.PPS", Package(8, 4));
     // The program spells the folder in another case than the disk.
     DWORD id = rm.RegisterFile("skins\\common\\Card.pps", nullptr, ".imge", FALSE, 1);
     EXPECT_EQ(id, HashRS("Card.imge"));
@@ -114,7 +93,7 @@ TEST_F(Registry, RegistersWithoutLoadingAndLoadsOnFirstUse)
 
 TEST_F(Registry, LoadNowLoadsAtRegistration)
 {
-    WriteFile(root / "a.pps", Package(3, 3));
+    foundation_test::WriteBytes(root / "a.pps", Package(3, 3));
     DWORD id = rm.RegisterFile("a.pps", "A", ".imge", TRUE, 1);
     auto found = rm.GetRecord(id);
     ASSERT_NE(found->data, nullptr);
@@ -127,7 +106,7 @@ TEST_F(Registry, LoadNowLoadsAtRegistration)
 
 TEST_F(Registry, ReleaseUnloadsOnlyWithTheLastReference)
 {
-    WriteFile(root / "a.pps", Package(3, 3));
+    foundation_test::WriteBytes(root / "a.pps", Package(3, 3));
     DWORD id = rm.RegisterFile("a.pps", "A", ".imge", TRUE, 1);
     rm.AddRef();
     rm.AddRef();
@@ -147,8 +126,8 @@ TEST_F(Registry, ReleaseUnloadsOnlyWithTheLastReference)
 
 TEST_F(Registry, RegisteringANameAgainReplacesTheRecord)
 {
-    WriteFile(root / "one.pps", Package(3, 3));
-    WriteFile(root / "two.pps", Package(5, 2));
+    foundation_test::WriteBytes(root / "one.pps", Package(3, 3));
+    foundation_test::WriteBytes(root / "two.pps", Package(5, 2));
     DWORD id = rm.RegisterFile("one.pps", "Pic", ".imge", TRUE, 1);
     ASSERT_EQ(rm.GetImageByName("Pic")->width, 3);
     EXPECT_EQ(rm.RegisterFile("two.pps", "Pic", ".imge", FALSE, 1), id);
@@ -173,8 +152,8 @@ TEST_F(Registry, NamesWithOneHashAreKeptApartAndReplacedCleanly)
 {
     auto [first, second] = CollidingNames();
     ASSERT_EQ(HashRS(first.c_str()), HashRS(second.c_str()));
-    WriteFile(root / "one.pps", Package(3, 3));
-    WriteFile(root / "two.pps", Package(5, 2));
+    foundation_test::WriteBytes(root / "one.pps", Package(3, 3));
+    foundation_test::WriteBytes(root / "two.pps", Package(5, 2));
     std::string stem1 = first.substr(0, first.size() - 5), stem2 = second.substr(0, second.size() - 5);
     DWORD id1 = rm.RegisterFile("one.pps", stem1.c_str(), ".imge", FALSE, 1);
     DWORD id2 = rm.RegisterFile("two.pps", stem2.c_str(), ".imge", FALSE, 1);
@@ -190,7 +169,7 @@ TEST_F(Registry, NamesWithOneHashAreKeptApartAndReplacedCleanly)
 
 TEST_F(Registry, RawFilesAreBytesAndAMissingOneOnlyLogs)
 {
-    WriteFile(root / "sound" / "hit.WAV", Bytes{'R', 'I', 'F', 'F'});
+    foundation_test::WriteBytes(root / "sound" / "hit.WAV", Bytes{'R', 'I', 'F', 'F'});
     DWORD id = rm.RegisterFile("sound\\hit.wav", "hit", ".sound", FALSE, 1);
     auto* bytes = static_cast<const char*>(rm.GetResData(id));
     ASSERT_NE(bytes, nullptr);
@@ -220,8 +199,8 @@ public:
 
 TEST_F(Registry, PalettesAndScriptsKeepNoDataInTheirRecords)
 {
-    WriteFile(root / "pal.quad", pps::EncodeQuad("table", {1, 2, 3, 4, 5, 6}));
-    WriteFile(root / "go.qns", Bytes{'a', 'b'});
+    foundation_test::WriteBytes(root / "pal.quad", pps::EncodeQuad("table", {1, 2, 3, 4, 5, 6}));
+    foundation_test::WriteBytes(root / "go.qns", Bytes{'a', 'b'});
     DWORD quad = rm.RegisterFile("pal.quad", nullptr, ".quad", FALSE, 1);
     EXPECT_EQ(rm.GetResData(quad), nullptr);
     ASSERT_NE(rm.FindPalette("table"), nullptr);
@@ -239,9 +218,9 @@ TEST_F(Registry, PalettesAndScriptsKeepNoDataInTheirRecords)
 
 TEST_F(Registry, GlobalPaletteIsBorrowedFromThePaletteMap)
 {
-    WriteFile(root / "pal.quad", pps::EncodeQuad("table", Bytes(200 * 3, 9)));
+    foundation_test::WriteBytes(root / "pal.quad", pps::EncodeQuad("table", Bytes(200 * 3, 9)));
     ASSERT_NE(rm.LoadPaletteFile("pal.quad", 1), nullptr);
-    WriteFile(root / "idx.pps", Package(2, 2, 0x2 | 0x4, "table", 200));
+    foundation_test::WriteBytes(root / "idx.pps", Package(2, 2, 0x2 | 0x4, "table", 200));
     ImageData* image = rm.GetImageByName("idx") ? nullptr : nullptr;
     rm.RegisterFile("idx.pps", nullptr, ".imge", FALSE, 1);
     image = rm.GetImageByName("idx");
@@ -254,11 +233,11 @@ TEST_F(Registry, GlobalPaletteIsBorrowedFromThePaletteMap)
 
 TEST_F(Registry, SecondPaletteOfOneNameKeepsTheFirstAndBrokenOnesAreNotStored)
 {
-    WriteFile(root / "a.quad", pps::EncodeQuad("same", {1, 1, 1}));
-    WriteFile(root / "b.quad", pps::EncodeQuad("same", {2, 2, 2}));
+    foundation_test::WriteBytes(root / "a.quad", pps::EncodeQuad("same", {1, 1, 1}));
+    foundation_test::WriteBytes(root / "b.quad", pps::EncodeQuad("same", {2, 2, 2}));
     Bytes broken = pps::EncodeQuad("bad", {3, 3, 3});
     broken.pop_back();
-    WriteFile(root / "c.quad", broken);
+    foundation_test::WriteBytes(root / "c.quad", broken);
     QuadPalette* first = rm.LoadPaletteFile("a.quad", 1);
     EXPECT_EQ(rm.LoadPaletteFile("b.quad", 1), first);
     EXPECT_EQ(first->colours[0], 1);
@@ -358,7 +337,7 @@ TEST_F(RegistryDeath, BrokenPackageIsRefusedAtLoadNow)
 {
     Bytes file = Package(4, 4);
     file.resize(file.size() - 3);
-    WriteFile(root / "cut.pps", file);
+    foundation_test::WriteBytes(root / "cut.pps", file);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -371,9 +350,9 @@ TEST_F(RegistryDeath, BrokenPackageIsRefusedAtLoadNow)
 
 TEST_F(RegistryDeath, GlobalPaletteMissingOrTooShortFailsThePicture)
 {
-    WriteFile(root / "pal.quad", pps::EncodeQuad("short", Bytes(200 * 3, 1)));
-    WriteFile(root / "a.pps", Package(2, 2, 0x2, "short", 256));
-    WriteFile(root / "b.pps", Package(2, 2, 0x2, "absent", 16));
+    foundation_test::WriteBytes(root / "pal.quad", pps::EncodeQuad("short", Bytes(200 * 3, 1)));
+    foundation_test::WriteBytes(root / "a.pps", Package(2, 2, 0x2, "short", 256));
+    foundation_test::WriteBytes(root / "b.pps", Package(2, 2, 0x2, "absent", 16));
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::pair<const char*, std::string> cases[] = {
         {"a.pps", "pps:结构加载错误,全局调色板short长度不匹配!"},
@@ -407,7 +386,7 @@ TEST_F(RegistryDeath, AllThreeKeysTakenEndsTheProgram)
 
 TEST_F(RegistryDeath, ScriptWithoutEngineOrRefusedEndsTheProgram)
 {
-    WriteFile(root / "go.qns", Bytes{'x'});
+    foundation_test::WriteBytes(root / "go.qns", Bytes{'x'});
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
