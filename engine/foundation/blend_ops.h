@@ -7,7 +7,8 @@
 // All pixel arithmetic is integer: weights are bytes, mix(X, Y, w) =
 // (X * w + Y * (255 - w)) >> 8 per channel, so full weight on white gives 254.
 // The opacity becomes a byte by truncating opacity * 255; an opacity of 1.0 or
-// more draws at full weight and one whose byte is 0 draws nothing. A tint
+// more draws at full weight and one whose byte is 0 draws nothing (the
+// inversions, which have no weight, invert at any opacity above 0). A tint
 // (COLORREF, 0xff00ff for none) makes the picture composite over the tint
 // colour instead of over the canvas; its top byte is an alpha threshold.
 //

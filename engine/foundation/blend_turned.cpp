@@ -56,6 +56,10 @@ struct InvertRule {
 // The inversions read only the alpha and the key; the palette is not needed.
 const uint32_t kNoPalette[256] = {};
 
+// An inversion has no weight to fade: it inverts fully at any opacity above
+// 0, also at one too small to make an opacity byte.
+bool InvertsAt(double opacity) { return opacity > 0.0; }
+
 }  // namespace
 
 void BlitRotatedIndexAlpha(const BlitDest& dest, int32_t x, int32_t y, const BlitSource& src, int key,
@@ -87,7 +91,7 @@ void BlitRotated32(const BlitDest& dest, int32_t x, int32_t y, const BlitSource&
 void BlitInvertIndexAlpha(const BlitDest& dest, int32_t x, int32_t y, const BlitSource& src, int key,
                           double angle, double opacity, int bytesPerPixel)
 {
-    if (!BranchFor(opacity).draws)
+    if (!InvertsAt(opacity))
         return;
     if (bytesPerPixel == 1)
         Turned(dest, x, y, src, angle, SourceIndex{kNoPalette, uint32_t(key)}, InvertRule{});
@@ -97,7 +101,7 @@ void BlitInvertIndexAlpha(const BlitDest& dest, int32_t x, int32_t y, const Blit
 
 void BlitInvert32(const BlitDest& dest, int32_t x, int32_t y, const BlitSource& src, double angle, double opacity)
 {
-    if (!BranchFor(opacity).draws)
+    if (!InvertsAt(opacity))
         return;
     Turned(dest, x, y, src, angle, Source32{}, InvertRule{});
 }

@@ -96,7 +96,13 @@ inline Texel Read(const Picture& p, const Call& c, int column, int row)
 inline int O8(double opacity) { return opacity >= 1.0 ? 255 : opacity <= 0.0 ? 0 : int(opacity * 255); }
 
 // Nothing is drawn at an opacity byte of 0; 1.0 and more is the full branch.
-inline bool Draws(double opacity) { return O8(opacity) != 0; }
+// The inversions have no weight: they invert at any opacity above 0.
+inline bool Draws(Op op, double opacity)
+{
+    if (op == Op::InvertIndexAlpha || op == Op::Invert32)
+        return opacity > 0.0;
+    return O8(opacity) != 0;
+}
 
 inline Px TintPx(uint32_t t) { return Px{int(t >> 16 & 255), int(t >> 8 & 255), int(t & 255), 255}; }
 
@@ -177,7 +183,7 @@ inline bool InClip(const Call& c, const Canvas& cv, int X, int Y)
 
 inline void Run(const Picture& p, const Call& c, Canvas& cv)
 {
-    if (!Draws(c.opacity))
+    if (!Draws(c.op, c.opacity))
         return;
     const int w = c.sw, h = c.sh;
     if (!IsTurned(c.op)) {
