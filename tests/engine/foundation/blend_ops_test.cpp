@@ -121,28 +121,34 @@ TEST(BlendOps, EveryOperationMatchesTheReference)
     const struct {
         int x, y;
     } places[] = {{6, 7}, {-3, 20}};
+    // The whole cell (odd sizes, a turning radius of exactly 5) and a part of
+    // it of even sizes whose radius rounds up (sqrt(8) + 0.5 gives 3).
+    const struct {
+        int x, y, w, h;
+    } rects[] = {{2, 1, 7, 5}, {3, 1, 4, 4}};
     for (Op op : ops)
         for (double opacity : opacities)
             for (uint32_t tint : tints)
                 for (double angle : angles)
                     for (const Clip& clip : clips)
-                        for (const auto& at : places) {
-                            if (op == Op::Copy32 && (opacity != 1.0 || tint != 0xff00ff))
-                                continue;
-                            if (!ref::IsTurned(op) && angle != 0.0)
-                                continue;
-                            const ref::Picture picture = MakePicture(ref::KindOf(op));
-                            const ref::Call call{op, at.x, at.y, 2, 1, 7, 5,
-                                                 ref::KindOf(op) == Kind::Rgba ? 256 : 3, kPalette, angle, opacity,
-                                                 tint, clip.l, clip.t, clip.r, clip.b};
-                            ref::Canvas expected = MakeCanvas(), actual = MakeCanvas();
-                            ref::Run(picture, call, expected);
-                            RunReal(picture, call, actual);
-                            const int diff = FirstDifference(expected, actual);
-                            ASSERT_EQ(diff, -1) << Describe(call) << ": pixel " << diff << " expected " << std::hex
-                                                << expected.px[size_t(std::max(diff, 0))] << " got "
-                                                << actual.px[size_t(std::max(diff, 0))];
-                        }
+                        for (const auto& at : places)
+                            for (const auto& rect : rects) {
+                                if (op == Op::Copy32 && (opacity != 1.0 || tint != 0xff00ff))
+                                    continue;
+                                if (!ref::IsTurned(op) && angle != 0.0)
+                                    continue;
+                                const ref::Picture picture = MakePicture(ref::KindOf(op));
+                                const ref::Call call{op, at.x, at.y, rect.x, rect.y, rect.w, rect.h,
+                                                     ref::KindOf(op) == Kind::Rgba ? 256 : 3, kPalette, angle, opacity,
+                                                     tint, clip.l, clip.t, clip.r, clip.b};
+                                ref::Canvas expected = MakeCanvas(), actual = MakeCanvas();
+                                ref::Run(picture, call, expected);
+                                RunReal(picture, call, actual);
+                                const int diff = FirstDifference(expected, actual);
+                                ASSERT_EQ(diff, -1) << Describe(call) << ": pixel " << diff << " expected " << std::hex
+                                                    << expected.px[size_t(std::max(diff, 0))] << " got "
+                                                    << actual.px[size_t(std::max(diff, 0))];
+                            }
 }
 
 // Every kernel set this processor runs gives the plain set's bytes.
