@@ -62,6 +62,7 @@ void ResourceManager::Release()
     }
     refCount_ = 0;
     UnloadEverything();
+    FreeBass();
 }
 
 void ResourceManager::UnloadEverything()

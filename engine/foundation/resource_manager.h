@@ -1,7 +1,8 @@
 // The engine's one store of named resources: files registered under a stem
 // and a type text, kept under the first free of three hashes of that name,
 // loaded on first use and unloaded when the last user lets go. It also holds
-// the palettes, managed memory blocks, timer ids and cursors of the engine.
+// the palettes, managed memory blocks, timer ids and cursors of the engine
+// and the sound-effect library with its samples.
 #pragma once
 #include <list>
 #include <map>
@@ -13,6 +14,7 @@
 #include "engine/foundation/mem_res.h"
 #include "engine/foundation/name_hash.h"
 #include "engine/foundation/quad_palette.h"
+#include "engine/foundation/sample_cache.h"
 #include "engine/foundation/text_renderer.h"
 #include "platform/gui/gdi_types.h"
 
@@ -133,6 +135,15 @@ public:
     HCURSOR LoadCursorFile(const char* file, const char* name, int pathMode);
     HCURSOR FindCursor(const char* name);
 
+    // Sound effects: the library, loaded once (null when there is no audio
+    // device) and freed by the last release, and its samples by name.
+    SampleCache* LoadBass();
+    void FreeBass();
+    SampleHandle FindSample(const char* name) const;
+    SampleHandle LoadSample(const char* path);
+    SampleHandle LoadSampleFromResource(int number, const char* name, const char* type);
+    int GetSampleCount() const;
+
     ~ResourceManager();
 
 private:
@@ -145,6 +156,7 @@ private:
     ResourceRecord* LoadOnDemand(ResourceRecord* record);
     void UnloadEverything();
     void ForgetCursors();
+    SampleHandle LoadRegisteredSample(const char* stem, const char* path);
 
     std::map<DWORD, ResourceRecord> records_;
     std::map<DWORD, DWORD> extensionTypes_;
@@ -161,4 +173,6 @@ private:
     int refCount_ = 0;
     CriticalLock nameLock_;
     void (*unload_)(ResourceRecord&) = &ResourceManager::DefaultUnload;
+    SampleCache samples_;
+    DWORD soundFlags_ = 0;
 };
