@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/foundation/sound_player_mci.h"
-#include "tests/engine/foundation/sound_waves.h"
+#include "tests/engine/foundation/sound_files.h"
 
 namespace {
 

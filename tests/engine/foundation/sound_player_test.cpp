@@ -9,19 +9,15 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "engine/foundation/engine_log.h"
 #include "engine/foundation/resource_manager.h"
 #include "engine/foundation/sound_player.h"
 #include "engine/foundation/sound_player_mci.h"
-#include "platform/base/paths.h"
 #include "platform/gui/resources.h"
 #include "platform/gui/sound.h"
-#include "tests/engine/foundation/sound_waves.h"
+#include "tests/engine/foundation/sound_files.h"
 
 namespace {
 
@@ -142,14 +138,6 @@ TEST(MusicOnTheMixer, AShortTrackLoopsThroughThePoll)
     }
     EXPECT_EQ(restarts, 2);
     player.CloseMusic();
-}
-
-std::string TodaysLog()
-{
-    std::ifstream in(platform::NativePath(GameLogPathForToday()), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // Playbacks on the effect channels (every channel but the wave channel 0).

@@ -6,25 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <set>
-#include <sstream>
 
-#include "engine/foundation/engine_log.h"
 #include "engine/foundation/sample_cache.h"
-#include "platform/base/paths.h"
 #include "platform/gui/sound.h"
-#include "tests/engine/foundation/sound_waves.h"
+#include "tests/engine/foundation/sound_files.h"
 
 namespace {
-
-std::string TodaysLog()
-{
-    std::ifstream in(platform::NativePath(GameLogPathForToday()), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Lets the mixer's clock move on, so that two playbacks have different start
 // times; bounded by real time.

@@ -1,10 +1,15 @@
-// Small sound files for the sound tests: 16-bit mono PCM waves of a tone.
+// Files of the sound tests: 16-bit mono PCM waves of a tone, and the engine
+// log that failures go to.
 #pragma once
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "engine/foundation/engine_log.h"
+#include "platform/base/paths.h"
 
 inline std::vector<unsigned char> ToneWave(int milliseconds, int rate = 22050)
 {
@@ -45,4 +50,12 @@ inline void WriteFile(const std::string& path, const std::vector<unsigned char>&
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+inline std::string TodaysLog()
+{
+    std::ifstream in(platform::NativePath(GameLogPathForToday()), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
