@@ -1,15 +1,11 @@
-// Files of the sound tests: 16-bit mono PCM waves of a tone, and the engine
-// log that failures go to.
+// Sound files for the sound tests: 16-bit mono PCM waves of a tone.
 #pragma once
 #include <cmath>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "engine/foundation/engine_log.h"
-#include "platform/base/paths.h"
+#include "tests/engine/foundation/foundation_test_support.h"
 
 inline std::vector<unsigned char> ToneWave(int milliseconds, int rate = 22050)
 {
@@ -44,18 +40,4 @@ inline std::vector<unsigned char> ToneWave(int milliseconds, int rate = 22050)
     for (std::uint32_t i = 0; i < samples; ++i)
         put16(static_cast<std::uint16_t>(std::int16_t(8000 * std::sin(i * 0.06))));
     return w;
-}
-
-inline void WriteFile(const std::string& path, const std::vector<unsigned char>& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-inline std::string TodaysLog()
-{
-    std::ifstream in(platform::NativePath(GameLogPathForToday()), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }

@@ -40,7 +40,7 @@ bool EndsWithin(const std::string& device, std::chrono::seconds limit)
 
 TEST(MusicCommands, ATrackPlaysEndsAndPlaysAgainFromItsStart)
 {
-    WriteFile("short_track.wav", ToneWave(120));
+    foundation_test::WriteBytes("short_track.wav", ToneWave(120));
     ASSERT_EQ(Send("open short_track.wav"), 0u);
     EXPECT_EQ(Mode("short_track.wav"), "stopped");
     ASSERT_EQ(Send("play short_track.wav"), 0u);
@@ -57,8 +57,8 @@ TEST(MusicCommands, ATrackPlaysEndsAndPlaysAgainFromItsStart)
 
 TEST(MusicCommands, OneTrackSoundsAtATimeAndClosingOneLeavesTheOther)
 {
-    WriteFile("track one.wav", ToneWave(3000));
-    WriteFile("track_two.wav", ToneWave(3000));
+    foundation_test::WriteBytes("track one.wav", ToneWave(3000));
+    foundation_test::WriteBytes("track_two.wav", ToneWave(3000));
     ASSERT_EQ(Send("open track one.wav"), 0u) << "a path with a blank";
     ASSERT_EQ(Send("open track_two.wav"), 0u);
     ASSERT_EQ(Send("play track one.wav"), 0u);
@@ -74,8 +74,8 @@ TEST(MusicCommands, OneTrackSoundsAtATimeAndClosingOneLeavesTheOther)
 
 TEST(MusicCommands, WrongCommandsAndFilesAreRefused)
 {
-    WriteFile("no_music.mp3", std::vector<unsigned char>(300, 0x11));
-    WriteFile("refused.wav", ToneWave(50));
+    foundation_test::WriteBytes("no_music.mp3", std::vector<unsigned char>(300, 0x11));
+    foundation_test::WriteBytes("refused.wav", ToneWave(50));
     ASSERT_EQ(Send("open refused.wav"), 0u);
     struct Case {
         const char* command;

@@ -120,7 +120,7 @@ TEST_F(MusicTest, TheTrackIsClosedWithThePlayer)
 // The real music stream: a short track ends and the poll starts it again.
 TEST(MusicOnTheMixer, AShortTrackLoopsThroughThePoll)
 {
-    WriteFile("loop_me.wav", ToneWave(60));
+    foundation_test::WriteBytes("loop_me.wav", ToneWave(60));
     CSoundPlayer player;
     player.OpenMusic("loop_me.wav");
     player.PlayMusic();
@@ -154,7 +154,7 @@ protected:
     void SetUp() override
     {
         ResourceManager::Instance().AddRef();
-        WriteFile("ding.wav", ToneWave(2000));
+        foundation_test::WriteBytes("ding.wav", ToneWave(2000));
         std::filesystem::create_directories("fx");
         std::remove("fx/ding.wav");
         platform::RegisterResource("sound", 29010, ToneWave(2000));
@@ -209,8 +209,9 @@ TEST_F(EffectsTest, WithoutTheLibraryEffectsArePlainWavesAndTheFolderIsNotUsed)
     EXPECT_EQ(platform::WavesStarted(), waves + 2) << "no such resource";
 
     platform::StopWave();
+    const std::string log = foundation_test::UseLogDay(2034, 5, 7);
     player.PlayEffect("no_such_wave.wav");
-    EXPECT_NE(TodaysLog().find("音效文件no_such_wave.wav 无法播放!"), std::string::npos);
+    EXPECT_NE(foundation_test::ReadText(log).find("音效文件no_such_wave.wav 无法播放!"), std::string::npos);
 }
 
 TEST_F(EffectsTest, WithTheLibraryEffectsAreSamplesAndFilesComeFromTheSoundFolder)
@@ -222,7 +223,7 @@ TEST_F(EffectsTest, WithTheLibraryEffectsAreSamplesAndFilesComeFromTheSoundFolde
 
     player.PlayEffectFile("ding.wav");
     EXPECT_EQ(EffectsPlaying(), 0) << "fx\\ding.wav does not exist";
-    WriteFile("fx/ding.wav", ToneWave(2000));
+    foundation_test::WriteBytes("fx/ding.wav", ToneWave(2000));
     player.PlayEffectFile("ding.wav");
     EXPECT_NE(resources.FindSample("fx\\ding.wav"), 0u);
     EXPECT_EQ(EffectsPlaying(), 1);
@@ -253,9 +254,9 @@ TEST_F(EffectsTest, WithTheLibraryEffectsAreSamplesAndFilesComeFromTheSoundFolde
 TEST_F(EffectsTest, SamplesByExtensionFromFilesOrRegisteredSoundResources)
 {
     ResourceManager& resources = ResourceManager::Instance();
-    WriteFile("drum.wav", ToneWave(100));
-    WriteFile("bell.sound", ToneWave(100));
-    WriteFile("song.mid", ToneWave(100));
+    foundation_test::WriteBytes("drum.wav", ToneWave(100));
+    foundation_test::WriteBytes("bell.sound", ToneWave(100));
+    foundation_test::WriteBytes("song.mid", ToneWave(100));
     resources.RegisterFile("drum.wav", "drum", ".sound", FALSE, 0);
     EXPECT_EQ(resources.LoadSample("drum.wav"), 0u) << "nothing before the library is loaded";
     ASSERT_NE(resources.LoadBass(), nullptr);

@@ -28,8 +28,8 @@ class SampleCacheTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        WriteFile("long.wav", ToneWave(3000));
-        WriteFile("other.wav", ToneWave(3000));
+        foundation_test::WriteBytes("long.wav", ToneWave(3000));
+        foundation_test::WriteBytes("other.wav", ToneWave(3000));
         ASSERT_TRUE(cache.Open());
     }
     void TearDown() override { platform::StopWave(); }
@@ -102,9 +102,10 @@ TEST_F(SampleCacheTest, TheCacheKeepsOneSampleAName)
 
 TEST_F(SampleCacheTest, MissingAndBrokenSoundsOnlyLog)
 {
-    WriteFile("broken_effect.wav", std::vector<unsigned char>(200, 0x5a));
+    const std::string log = foundation_test::UseLogDay(2034, 5, 6);
+    foundation_test::WriteBytes("broken_effect.wav", std::vector<unsigned char>(200, 0x5a));
     const std::vector<unsigned char> riffHead = {'R', 'I', 'F', 'F', 0xff, 0xff, 0xff, 0x7f, 'W', 'A', 'V', 'E'};
-    WriteFile("cut_effect.wav", riffHead);
+    foundation_test::WriteBytes("cut_effect.wav", riffHead);
     struct Case {
         const char* path;
         const char* logged;
@@ -116,7 +117,7 @@ TEST_F(SampleCacheTest, MissingAndBrokenSoundsOnlyLog)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(cache.LoadFile(c.path, c.path), 0u) << c.path;
-        EXPECT_NE(TodaysLog().find(c.logged), std::string::npos) << c.path;
+        EXPECT_NE(foundation_test::ReadText(log).find(c.logged), std::string::npos) << c.path;
     }
     EXPECT_EQ(cache.LoadBytes("noise", riffHead.data(), riffHead.size()), 0u);
     EXPECT_EQ(cache.LoadBytes("nothing", nullptr, 0), 0u);
