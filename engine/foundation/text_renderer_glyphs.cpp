@@ -46,10 +46,11 @@ char32_t CharacterOf(const char* bytes, int count)
 // installed Chinese font has such a variant.
 QString HalfWidthFamilyOf(const QString& family)
 {
-    if (family != QString::fromUtf8(platform::CjkFontFamily()))
-        return {};
-    const QString mono = family + QStringLiteral(" Mono");
-    return QFontDatabase::families().contains(mono, Qt::CaseInsensitive) ? mono : QString();
+    static const QString chinese = QString::fromUtf8(platform::CjkFontFamily());
+    static const QString mono = QFontDatabase::families().contains(chinese + QStringLiteral(" Mono"), Qt::CaseInsensitive)
+                                    ? chinese + QStringLiteral(" Mono")
+                                    : QString();
+    return family == chinese ? mono : QString();
 }
 
 quint32 GlyphIndex(const QRawFont& font, char32_t code)
