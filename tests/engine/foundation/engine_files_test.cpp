@@ -1,4 +1,5 @@
 // The daily engine log, whole-file reads and files beside the executable.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include "tests/engine/foundation/foundation_test_support.h"
 #include "platform/base/clock.h"
 #include "platform/base/paths.h"
+#include "platform/gui/message_box.h"
 
 namespace {
 
@@ -95,5 +97,22 @@ TEST(FileExistsBesideExe, FindsOnlyFilesThatAreThere)
     EXPECT_EQ(FileExistsBesideExe(""), 0);
     std::remove(NativeBesideExe(name).c_str());
 }
+
+TEST(ShowSystemError, NamesTheOperationAndTheSystemText)
+{
+    std::string text, caption;
+    platform::SetMessageBoxHook([&](const char* t, const char* c, UINT) {
+        text = t;
+        caption = c ? c : "";
+        return IDOK;
+    });
+    errno = ENOENT;
+    ShowSystemError("打开文件");
+    platform::SetMessageBoxHook(nullptr);
+    EXPECT_EQ(text, std::string("打开文件 由于以下错误而失败: ") + std::strerror(ENOENT));
+    EXPECT_EQ(caption, "错误");
+}
+
+TEST(IsMainWindowVisible, FalseWithoutAMainWindow) { EXPECT_FALSE(IsMainWindowVisible()); }
 
 }  // namespace

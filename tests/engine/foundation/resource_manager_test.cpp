@@ -17,6 +17,7 @@
 #include "engine/script/script_value.h"
 #include "platform/base/clock.h"
 #include "platform/base/paths.h"
+#include "platform/core/message_queue.h"
 #include "platform/gui/message_box.h"
 #include "tests/engine/foundation/foundation_test_support.h"
 #include "tools/pps/pps_encoder.h"
@@ -270,6 +271,22 @@ TEST_F(Registry, ManagedMemory)
     rm.Release();  // the last release frees the rest through its callback
     EXPECT_EQ(g_callbackFrees, 2);
     EXPECT_EQ(rm.GetMemResTotal(), 0);
+}
+
+TEST_F(Registry, FailedAllocationTellsTheUserAndAsksToQuit)
+{
+    std::string shown;
+    platform::SetMessageBoxHook([&](const char* text, const char*, UINT) {
+        shown = text;
+        return IDOK;
+    });
+    EXPECT_EQ(rm.NewMemRes(-1, nullptr), nullptr);
+    EXPECT_EQ(shown, "系统内存不足!请重新启动您的电脑。");
+    EXPECT_NE(Log().find("ResourceManager::NewMemRes,内存申请失败"), std::string::npos);
+    EXPECT_EQ(rm.GetMemResTotal(), 0);
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, WM_QUIT);
 }
 
 TEST_F(Registry, TimerIdsCountUpAndTheListGrows)
