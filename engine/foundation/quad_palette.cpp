@@ -3,11 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-
-#include "engine/foundation/engine_log.h"
-#include "engine/foundation/engine_paths.h"
-#include "engine/foundation/file_read.h"
 
 void QuadPalette::Set(const BYTE* triplets, int n, const char* text)
 {
@@ -61,27 +56,5 @@ bool QuadPalette::LoadMemory(const BYTE* bytes, std::size_t size, std::string* e
     if (size - kQuadHeaderSize < static_cast<std::size_t>(n) * 3)
         return fail("颜色数超出文件");
     Set(bytes + kQuadHeaderSize, n, reinterpret_cast<const char*>(bytes));
-    return true;
-}
-
-bool QuadPalette::LoadFile(const char* path)
-{
-    if (!path)
-        return false;
-    char ext[260];
-    GetFileExtLower(path, ext);
-    if (std::strcmp(ext, ".quad") != 0)
-        return false;
-    char copy[260];
-    std::snprintf(copy, sizeof copy, "%s", path);
-    DWORD length = 0;
-    std::unique_ptr<char[]> data(ReadWholeFile(copy, &length));
-    if (!data)
-        return false;
-    std::string error;
-    if (!LoadMemory(reinterpret_cast<const BYTE*>(data.get()), length, &error)) {
-        WriteGameLog("quad:调色板文件%s已损坏(%s),未载入", path, error.c_str());
-        return false;
-    }
     return true;
 }
