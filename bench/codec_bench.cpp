@@ -121,6 +121,64 @@ void ZlibCrc(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * std::int64_t(n));
 }
 
+// A 16 MiB compressed stage: the codec's decompression beside zlib's own
+// inflate into a buffer of the right size, on the same stream.
+constexpr unsigned kLargeStage = 16u * 1024 * 1024;
+
+const std::vector<BYTE>& LargeStream()
+{
+    static const std::vector<BYTE> stream = [] {
+        std::vector<BYTE> plain(kLargeStage);
+        unsigned x = 12345;
+        for (unsigned i = 0; i < kLargeStage; ++i) {
+            x = x * 1103515245 + 12345;
+            plain[i] = BYTE((i % 64 < 40) ? 'a' + i % 13 : (x >> 24) % 32);  // text with noise
+        }
+        ByteBuffer packed;
+        ZlibStage().Process(plain.data(), kLargeStage, &packed, kMethodZlib | kCodecEncode);
+        return std::vector<BYTE>(packed.GetAt(0), packed.GetAt(0) + packed.GetLength());
+    }();
+    return stream;
+}
+
+void ZlibStageLarge(benchmark::State& state)
+{
+    const std::vector<BYTE>& stream = LargeStream();
+    ZlibStage stage;
+    for (auto _ : state) {
+        ByteBuffer out;
+        stage.Process(stream.data(), unsigned(stream.size()), &out, kMethodZlib | kCodecDecode, kMaxMessageBody,
+                      kLargeStage);
+        if (out.GetLength() != kLargeStage)
+            state.SkipWithError("wrong length");
+        benchmark::DoNotOptimize(out.GetAt(0));
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t(kLargeStage));
+}
+
+void ZlibInflateReadyBuffer(benchmark::State& state)
+{
+    const std::vector<BYTE>& stream = LargeStream();
+    for (auto _ : state) {
+        std::vector<BYTE> out(kLargeStage);
+        z_stream z{};
+        inflateInit(&z);
+        z.next_in = const_cast<BYTE*>(stream.data());
+        z.avail_in = unsigned(stream.size());
+        z.next_out = out.data();
+        z.avail_out = kLargeStage;
+        inflate(&z, Z_SYNC_FLUSH);
+        if (z.total_out != kLargeStage)
+            state.SkipWithError("wrong length");
+        inflateEnd(&z);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t(kLargeStage));
+}
+
+BENCHMARK(ZlibStageLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(ZlibInflateReadyBuffer)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(CipherBlocks)->Arg(64)->Arg(1024)->Arg(65536);
 BENCHMARK(OpenSslEcbBlocks)->Arg(64)->Arg(1024)->Arg(65536);
 BENCHMARK(FrameCrc)->Arg(64)->Arg(4000)->Arg(65536);

@@ -4,6 +4,7 @@
 // 1024-byte steps and never shrinks.
 #pragma once
 #include <cstdint>
+#include <utility>
 
 class ByteBuffer {
 public:
@@ -38,6 +39,28 @@ public:
     // nothing changed.
     unsigned Grow(unsigned n);
     unsigned Reserve(unsigned n);
+
+    // The free bytes behind the used ones, for a producer that writes in
+    // place (*room of them); Commit(n) then adds n of them to the length.
+    unsigned char* Spare(unsigned* room)
+    {
+        *room = capacity_ - GetLength();
+        return end_;
+    }
+    void Commit(unsigned n)
+    {
+        if (begin_ && n <= capacity_ - GetLength())
+            end_ += n;
+    }
+
+    // Exchanges the blocks of two buffers (a stage's output takes its input's
+    // place without a copy).
+    void Swap(ByteBuffer& other)
+    {
+        std::swap(begin_, other.begin_);
+        std::swap(end_, other.end_);
+        std::swap(capacity_, other.capacity_);
+    }
 
     // Keeps the first n bytes; n at or above the length changes nothing.
     void Truncate(unsigned n)

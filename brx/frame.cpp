@@ -4,18 +4,9 @@
 
 #include "brx/crc32.h"
 #include "brx/message_record.h"
+#include "brx/wire_words.h"
 
 namespace {
-
-void PutWord(BYTE* out, DWORD v)
-{
-    out[0] = BYTE(v);
-    out[1] = BYTE(v >> 8);
-    out[2] = BYTE(v >> 16);
-    out[3] = BYTE(v >> 24);
-}
-
-DWORD GetWord(const BYTE* in) { return DWORD(in[0]) | DWORD(in[1]) << 8 | DWORD(in[2]) << 16 | DWORD(in[3]) << 24; }
 
 constexpr unsigned kCrcFlagOffset = 4 + 8;
 constexpr unsigned kCrcOffset = 4 + 12;

@@ -3,23 +3,7 @@
 #include <cstring>
 #include <new>
 
-namespace {
-
-void PutWord(unsigned char* out, std::uint32_t v)
-{
-    out[0] = static_cast<unsigned char>(v);
-    out[1] = static_cast<unsigned char>(v >> 8);
-    out[2] = static_cast<unsigned char>(v >> 16);
-    out[3] = static_cast<unsigned char>(v >> 24);
-}
-
-std::uint32_t GetWord(const unsigned char* in)
-{
-    return std::uint32_t{in[0]} | std::uint32_t{in[1]} << 8 | std::uint32_t{in[2]} << 16 |
-           std::uint32_t{in[3]} << 24;
-}
-
-}  // namespace
+#include "brx/wire_words.h"
 
 unsigned char* NewMessageData(std::size_t n)
 {

@@ -7,21 +7,26 @@
 
 #include "brx/aes_cipher.h"
 #include "brx/log.h"
+#include "brx/wire_words.h"
 
 const BYTE kDefaultCodecKey[kCodecKeySize] = {0x3B, 0x91, 0x5E, 0xC2, 0x07, 0xA4, 0x6D, 0x18,
                                               0xF3, 0x2A, 0x8C, 0x55, 0xE9, 0x40, 0xB7, 0x1D};
 
 namespace {
 
-void PutWord(BYTE* out, DWORD v)
+// The block behind the whole blocks of an enciphered input: a final partial
+// block zero-padded and enciphered, or, when the input ended on a block
+// boundary, one block of zero bytes as they stand.
+void EncipherLastBlock(const AesCipher& cipher, const BYTE* tailBytes, unsigned tail, BYTE* out)
 {
-    out[0] = BYTE(v);
-    out[1] = BYTE(v >> 8);
-    out[2] = BYTE(v >> 16);
-    out[3] = BYTE(v >> 24);
+    if (tail == 0) {
+        std::memset(out, 0, AesCipher::kBlockSize);
+        return;
+    }
+    BYTE last[AesCipher::kBlockSize] = {};
+    std::memcpy(last, tailBytes, tail);
+    cipher.EncryptBlock(last, out);
 }
-
-DWORD GetWord(const BYTE* in) { return DWORD(in[0]) | DWORD(in[1]) << 8 | DWORD(in[2]) << 16 | DWORD(in[3]) << 24; }
 
 constexpr unsigned kDeflateInputPiece = 32768;
 constexpr unsigned kDeflateOutputArea = 4096;
@@ -58,21 +63,42 @@ bool Compress(const BYTE* input, unsigned length, ByteBuffer* out)
     return ok;
 }
 
-bool Decompress(const BYTE* input, unsigned length, ByteBuffer* out, unsigned limit)
+// Inflates straight into out, which starts at the size the stage header
+// announced (within limit) and doubles past it, so that a large body is
+// written once and a short stage that claims much costs no more than its
+// output. More than limit bytes fail.
+bool Decompress(const BYTE* input, unsigned length, ByteBuffer* out, unsigned limit, unsigned expected)
 {
     z_stream z{};
     if (inflateInit(&z) != Z_OK)
         return false;
-    static thread_local BYTE area[kInflateOutputArea];
+    const unsigned first = expected < kInflateOutputArea ? kInflateOutputArea : expected;
+    out->Grow(first < limit ? first : limit);
     bool ok = true;
     bool ended = false;
+    BYTE probe = 0;
     for (unsigned done = 0; done < length && ok && !ended;) {
         unsigned piece = length - done < kInflateInputPiece ? length - done : kInflateInputPiece;
         z.next_in = const_cast<BYTE*>(input + done);
         z.avail_in = piece;
         do {
-            z.next_out = area;
-            z.avail_out = sizeof area;
+            const unsigned used = out->GetLength();
+            if (used < limit && out->GetCapacity() - used == 0) {
+                const unsigned capacity = out->GetCapacity();
+                const unsigned doubled = capacity > limit / 2 ? limit : 2 * capacity;
+                if (!out->Grow(doubled > used ? doubled : used + 1)) {
+                    ok = false;
+                    break;
+                }
+            }
+            unsigned room = 0;
+            BYTE* at = out->Spare(&room);
+            if (room > limit - used)
+                room = limit - used;
+            // At the limit one byte more is asked for: it must not come.
+            const bool atLimit = room == 0;
+            z.next_out = atLimit ? &probe : at;
+            z.avail_out = atLimit ? 1 : room;
             int rc = inflate(&z, Z_SYNC_FLUSH);
             if (rc == Z_STREAM_END)
                 ended = true;
@@ -80,13 +106,12 @@ bool Decompress(const BYTE* input, unsigned length, ByteBuffer* out, unsigned li
                 ok = false;
                 break;
             }
-            unsigned produced = sizeof area - z.avail_out;
-            if (produced > limit - out->GetLength()) {
+            const unsigned produced = (atLimit ? 1 : room) - z.avail_out;
+            if (atLimit && produced) {
                 ok = false;  // more than the header announced, or than we accept at all
                 break;
             }
-            if (produced && out->Append(area, produced) != produced)
-                ok = false;
+            out->Commit(produced);
         } while (ok && !ended && z.avail_out == 0);
         done += piece;
     }
@@ -103,13 +128,6 @@ void PutStageHeader(ByteBuffer* buffer, DWORD method, DWORD inputLength, DWORD e
     header.encodedLength = encodedLength;
     WriteStageHeader(header, h);
     buffer->Prepend(h, kStageHeaderSize);
-}
-
-// Replaces the buffer's bytes with n bytes from source.
-bool Replace(ByteBuffer* buffer, const BYTE* source, unsigned n)
-{
-    buffer->Clear();
-    return n == 0 || buffer->Append(source, n) == n;
 }
 
 }  // namespace
@@ -134,7 +152,8 @@ StageHeader ReadStageHeader(const BYTE in[kStageHeaderSize])
     return h;
 }
 
-bool ZlibStage::Process(const BYTE* input, unsigned length, ByteBuffer* out, int flags, unsigned limit) const
+bool ZlibStage::Process(const BYTE* input, unsigned length, ByteBuffer* out, int flags, unsigned limit,
+                        unsigned expected) const
 {
     if (!(flags & kMethodZlib) || !out || (!input && length))
         return false;
@@ -143,7 +162,7 @@ bool ZlibStage::Process(const BYTE* input, unsigned length, ByteBuffer* out, int
     if (flags & kCodecEncode)
         ok = length > 0 && Compress(input, length, out);
     else if (flags & kCodecDecode)
-        ok = Decompress(input, length, out, limit);
+        ok = Decompress(input, length, out, limit, expected);
     return ok && out->GetLength() > 0;
 }
 
@@ -170,10 +189,8 @@ int AesStage::Transform(const BYTE* key, int keyBits, const BYTE* input, unsigne
     const unsigned whole = inputLength / AesCipher::kBlockSize;
     if (encode) {
         cipher.EncryptBlocks(input, output, whole);
-        BYTE last[AesCipher::kBlockSize] = {};
-        if (tail)
-            std::memcpy(last, input + whole * AesCipher::kBlockSize, tail);
-        cipher.EncryptBlock(last, output + whole * AesCipher::kBlockSize);
+        EncipherLastBlock(cipher, input + whole * AesCipher::kBlockSize, tail,
+                          output + whole * AesCipher::kBlockSize);
     } else {
         cipher.DecryptBlocks(input, output, whole);
     }
@@ -210,9 +227,9 @@ int PacketCodec::ZlibStep(ByteBuffer* buffer, int direction)
     if (direction == kCodecEncode) {
         ByteBuffer packed;
         if (compressFlags_ != 0 && zlib_.Process(buffer->GetAt(0), n, &packed, compressFlags_ | kCodecEncode)) {
-            if (!Replace(buffer, packed.GetAt(0), packed.GetLength()))
-                return 0;
-            PutStageHeader(buffer, DWORD(compressFlags_ & ~(kCodecEncode | kCodecDecode)), n, packed.GetLength());
+            const unsigned m = packed.GetLength();
+            buffer->Swap(packed);
+            PutStageHeader(buffer, DWORD(compressFlags_ & ~(kCodecEncode | kCodecDecode)), n, m);
             return 1;
         }
         PutStageHeader(buffer, 0, n, n);
@@ -230,9 +247,10 @@ int PacketCodec::ZlibStep(ByteBuffer* buffer, int direction)
         return 0;
     const unsigned limit = h.inputLength < kMaxMessageBody ? h.inputLength : kMaxMessageBody;
     ByteBuffer plain;
-    if (!zlib_.Process(buffer->GetAt(kStageHeaderSize), rest, &plain, kMethodZlib | kCodecDecode, limit))
+    if (!zlib_.Process(buffer->GetAt(kStageHeaderSize), rest, &plain, kMethodZlib | kCodecDecode, limit, limit))
         return 0;
-    return Replace(buffer, plain.GetAt(0), plain.GetLength()) ? 1 : 0;
+    buffer->Swap(plain);
+    return 1;
 }
 
 int PacketCodec::AesStep(ByteBuffer* buffer, int direction)
@@ -247,7 +265,8 @@ int PacketCodec::AesStep(ByteBuffer* buffer, int direction)
         if (!aes_.Transform(key_, keyBits_, nullptr, n, nullptr, &m, cipherFlags_ | kCodecEncode))
             return 0;
         // Zero padding behind the bytes, the header in front, then the blocks
-        // are enciphered where they lie.
+        // that hold bytes are enciphered where they lie; the zero block behind
+        // a whole last block stays as it is.
         static const BYTE kZeros[AesCipher::kBlockSize] = {};
         if (buffer->Append(kZeros, m - n) != m - n)
             return 0;
@@ -258,7 +277,7 @@ int PacketCodec::AesStep(ByteBuffer* buffer, int direction)
         if (!cipher.SetKey(key_, keyBits_))
             return 0;
         BYTE* blocks = buffer->GetAt(kStageHeaderSize);
-        cipher.EncryptBlocks(blocks, blocks, m / AesCipher::kBlockSize);
+        cipher.EncryptBlocks(blocks, blocks, (n + AesCipher::kBlockSize - 1) / AesCipher::kBlockSize);
         return 1;
     }
     if (direction != kCodecDecode || n < kStageHeaderSize)
@@ -471,16 +490,38 @@ int EncodeMessageBody(const MessageRecord& record, const BYTE* key, int keyBits,
     const unsigned whole = length / AesCipher::kBlockSize;
     if (whole)
         cipher.EncryptBlocks(record.data, blocks + kBodyLead, whole);
-    BYTE last[AesCipher::kBlockSize] = {};
-    if (length % AesCipher::kBlockSize)
-        std::memcpy(last, record.data + whole * AesCipher::kBlockSize, length % AesCipher::kBlockSize);
-    cipher.EncryptBlock(last, blocks + kBodyLead + whole * AesCipher::kBlockSize);
+    EncipherLastBlock(cipher, record.data + whole * AesCipher::kBlockSize, length % AesCipher::kBlockSize,
+                      blocks + kBodyLead + whole * AesCipher::kBlockSize);
     return 1;
 }
 
 namespace {
 
 enum class FastDecode { Done, Failed, NotThisWay };
+
+// The caller's new context (the reassembled form's first 24 bytes) and record
+// (decoded's head and length, with a data block for its bytes, to be filled).
+// False with nothing allocated when memory runs out.
+bool NewDecodedMessage(const BYTE* contextBytes, const MessageRecord& decoded, MessageContext** context,
+                       MessageRecord** record)
+{
+    auto* ctx = new (std::nothrow) MessageContext{};
+    auto* rec = new (std::nothrow) MessageRecord{};
+    const auto n = std::size_t(decoded.length > 0 ? decoded.length : 0);
+    unsigned char* data = n ? NewMessageData(n) : nullptr;
+    if (!ctx || !rec || (n && !data)) {
+        delete ctx;
+        delete rec;
+        delete[] data;
+        return false;
+    }
+    std::memcpy(ctx, contextBytes, kMessageContextSize);
+    *rec = decoded;
+    rec->data = data;
+    *context = ctx;
+    *record = rec;
+    return true;
+}
 
 // The enciphered, uncompressed message deciphered from the chunks straight
 // into its data block. Anything else is left to the staged decode.
@@ -516,17 +557,10 @@ FastDecode DecodeEnciphered(const BYTE* buffer, unsigned length, MessageContext*
     if (!ReadMessageHead(lead + kStageHeaderSize, &decoded) ||
         unsigned(decoded.length) > outer.inputLength - kBodyLead)
         return FastDecode::Failed;
-    auto* ctx = new (std::nothrow) MessageContext{};
-    auto* rec = new (std::nothrow) MessageRecord{};
-    const unsigned n = unsigned(decoded.length);
-    unsigned char* data = n ? NewMessageData(n) : nullptr;
-    if (!ctx || !rec || (n && !data)) {
-        delete ctx;
-        delete rec;
-        delete[] data;
+    if (!NewDecodedMessage(buffer, decoded, context, record))
         return FastDecode::Failed;
-    }
-    BYTE* out = data;
+    const unsigned n = unsigned(decoded.length);
+    BYTE* out = (*record)->data;
     for (unsigned whole = n / AesCipher::kBlockSize; whole;) {
         unsigned available = 0;
         const BYTE* in = reader.Here(&available);
@@ -552,11 +586,6 @@ FastDecode DecodeEnciphered(const BYTE* buffer, unsigned length, MessageContext*
         cipher.DecryptBlock(block, plain);
         std::memcpy(out, plain, n % AesCipher::kBlockSize);
     }
-    std::memcpy(ctx, buffer, kMessageContextSize);
-    *rec = decoded;
-    rec->data = data;
-    *context = ctx;
-    *record = rec;
     return FastDecode::Done;
 }
 
@@ -589,22 +618,10 @@ int DecodeMessage(const BYTE* buffer, int length, MessageContext** context, Mess
     if (!ReadMessageHead(body.GetAt(0), &decoded) ||
         unsigned(decoded.length) > body.GetLength() - kMessageHeadWireSize)
         return 0;
-    auto* ctx = new (std::nothrow) MessageContext{};
-    auto* rec = new (std::nothrow) MessageRecord{};
-    unsigned char* data = decoded.length ? NewMessageData(std::size_t(decoded.length)) : nullptr;
-    if (!ctx || !rec || (decoded.length && !data)) {
-        delete ctx;
-        delete rec;
-        delete[] data;
+    if (!NewDecodedMessage(buffer, decoded, context, record))
         return 0;
-    }
-    std::memcpy(ctx, buffer, kMessageContextSize);
-    *rec = decoded;
-    rec->data = data;
-    if (data)
-        std::memcpy(data, body.GetAt(kMessageHeadWireSize), std::size_t(decoded.length));
-    *context = ctx;
-    *record = rec;
+    if (decoded.length)
+        std::memcpy((*record)->data, body.GetAt(kMessageHeadWireSize), std::size_t(decoded.length));
     return 1;
 }
 

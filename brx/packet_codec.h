@@ -39,9 +39,10 @@ public:
     virtual ~ZlibStage() = default;
     // flags must hold kMethodZlib plus kCodecEncode or kCodecDecode. The output
     // replaces what out held. Decompression fails once its output would pass
-    // limit. Returns false when the stage produced no bytes or the stream is bad.
+    // limit; expected is the length it is sized for first. Returns false when
+    // the stage produced no bytes or the stream is bad.
     bool Process(const BYTE* input, unsigned length, ByteBuffer* out, int flags,
-                 unsigned limit = kMaxMessageBody) const;
+                 unsigned limit = kMaxMessageBody, unsigned expected = 0) const;
 };
 
 class AesStage {

@@ -79,20 +79,37 @@ TEST(PacketCodec, GameSettingsSizes)
     }
 }
 
-TEST(PacketCodec, TwelveByteBodyEndsWithAnEnciphererdZeroBlock)
+TEST(PacketCodec, WholeBlocksEndWithAZeroBlockAsItStands)
 {
+    // A 12-byte body: the AES stage's input is 32 bytes (two whole blocks), its
+    // output 48 bytes whose last 16 are zero bytes on the wire.
     ByteBuffer b;
-    Fill(&b, Random(12, 3));
+    const auto body = Random(12, 3);
+    Fill(&b, body);
     PacketCodec codec(kKey, 128, kMethodAes, 0);
     ASSERT_EQ(codec.Transform(&b, kCodecEncode), 1);
-    // The AES stage's 32-byte input is a whole number of blocks: its output is
-    // 48 bytes whose last block is a zero block enciphered.
-    unsigned plainLength = 0;
-    std::vector<BYTE> plain(48);
+    ASSERT_EQ(b.GetLength(), 68u);
+    EXPECT_EQ(std::vector<BYTE>(b.GetAt(52), b.GetAt(68)), std::vector<BYTE>(16, 0));
+    // The one-pass encoder and the stage itself write the same bytes.
+    MessageRecord record{};
+    std::vector<BYTE> data(16, 0x5A);  // 48 + 16: whole blocks again
+    record.length = 16;
+    record.data = data.data();
+    std::vector<BYTE> fast(EncodedBodySize(16, kMethodAes));
+    ASSERT_EQ(EncodeMessageBody(record, kKey, 128, kMethodAes, fast.data()), 1);
+    EXPECT_EQ(std::vector<BYTE>(fast.end() - 16, fast.end()), std::vector<BYTE>(16, 0));
+    std::vector<BYTE> plain(32, 0x11), out(48);
+    unsigned m = 0;
     AesStage aes;
-    ASSERT_EQ(aes.Transform(kKey, 128, b.GetAt(20), 48, plain.data(), &plainLength, kMethodAes | kCodecDecode), 1);
-    EXPECT_EQ(plainLength, 48u);
-    EXPECT_EQ(std::vector<BYTE>(plain.begin() + 32, plain.end()), std::vector<BYTE>(16, 0));
+    ASSERT_EQ(aes.Transform(kKey, 128, plain.data(), 32, out.data(), &m, kMethodAes | kCodecEncode), 1);
+    EXPECT_EQ(m, 48u);
+    EXPECT_EQ(std::vector<BYTE>(out.begin() + 32, out.end()), std::vector<BYTE>(16, 0));
+    // A partial last block is padded and enciphered: no zero block follows.
+    ASSERT_EQ(aes.Transform(kKey, 128, plain.data(), 20, out.data(), &m, kMethodAes | kCodecEncode), 1);
+    EXPECT_EQ(m, 32u);
+    EXPECT_NE(std::vector<BYTE>(out.begin() + 16, out.begin() + 32), std::vector<BYTE>(16, 0));
+    ASSERT_EQ(codec.Transform(&b, kCodecDecode), 1);
+    EXPECT_EQ(Bytes(b), body);
 }
 
 TEST(PacketCodec, CompressedAndEncipheredRoundTripIsReadableByZlib)
@@ -216,6 +233,38 @@ TEST(PacketCodec, DecompressionStopsAtTheAnnouncedLength)
     StageHeader g{kMethodZlib, 100, {0, 0}, 64};
     Fill(&b, Staged(g, Random(64, 5)));
     EXPECT_EQ(codec.ZlibStep(&b, kCodecDecode), 0);
+}
+
+TEST(PacketCodec, DecompressionSizedByTheHeaderStillTakesWhatTheStreamHolds)
+{
+    // The output is sized from the announced length, but the stream decides:
+    // one that holds less than it claims, or more than one first guess, comes
+    // back whole (the input length is not compared).
+    struct Case {
+        const char* name;
+        std::size_t bytes;
+        DWORD announced;
+    } cases[] = {
+        {"small stage claiming the whole cap", 10, kMaxMessageBody},
+        {"announced exactly", 300000, 300000},
+        {"grows past a short first guess", 300000, 0x7FFFFFFF},
+    };
+    for (const Case& c : cases) {
+        std::vector<BYTE> body(c.bytes);
+        for (std::size_t i = 0; i < body.size(); ++i)
+            body[i] = BYTE(i * 7 / 3);
+        ByteBuffer b;
+        Fill(&b, body);
+        PacketCodec codec(nullptr, 0, 0, kMethodZlib);
+        ASSERT_EQ(codec.ZlibStep(&b, kCodecEncode), 1) << c.name;
+        auto bytes = Bytes(b);
+        StageHeader h = ReadStageHeader(bytes.data());
+        h.inputLength = c.announced;
+        WriteStageHeader(h, bytes.data());
+        Fill(&b, bytes);
+        ASSERT_EQ(codec.ZlibStep(&b, kCodecDecode), 1) << c.name;
+        EXPECT_EQ(Bytes(b), body) << c.name;
+    }
 }
 
 TEST(AesStage, LengthsAndRefusals)
