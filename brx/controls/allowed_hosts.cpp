@@ -9,6 +9,7 @@
 
 #include "brx/aes_cipher.h"
 #include "platform/base/paths.h"
+#include "platform/core/qt_text.h"
 
 namespace {
 
@@ -39,12 +40,33 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix)
     return true;
 }
 
+// An empty entry (a record whose text starts with its terminator) names no
+// host: it must not match the empty rest of a one-label host such as "evil.".
 bool Listed(const std::string& host, const std::vector<std::string>& list)
 {
     for (const std::string& entry : list)
-        if (entry == host)
+        if (!entry.empty() && entry == host)
             return true;
     return false;
+}
+
+// The host part of an authority: behind any user information.
+std::string_view HostPartOf(std::string_view authority)
+{
+    const size_t at = authority.rfind('@');
+    return at == std::string_view::npos ? authority : authority.substr(at + 1);
+}
+
+// Only an IPv6 address may stand in brackets: hex digits, colons and the dots
+// of an embedded IPv4 address (QUrl has checked the form itself).
+bool IsIpv6Literal(const QString& host)
+{
+    if (!host.contains(':'))
+        return false;
+    for (QChar c : host)
+        if (!(c.isDigit() || (c >= 'a' && c <= 'f') || c == ':' || c == '.'))
+            return false;
+    return true;
 }
 
 bool ReadWhole(int fd, BYTE* out, size_t size)
@@ -132,13 +154,20 @@ std::string FilterHostOfUrl(std::string_view url, bool* isHttp)
     // it (a blank or '|' in a path) cannot make an allowed host unparsable.
     std::string_view rest = url.substr(7);
     std::string_view authority = rest.substr(0, rest.find_first_of("/\\?#"));
-    QUrl parsed(QStringLiteral("http://") + QString::fromLatin1(authority.data(), static_cast<int>(authority.size())),
-                QUrl::StrictMode);
+    // The address is the program's GBK text: read as such, and refused when it
+    // is not GBK at all (bytes that would name another host once decoded).
+    const QString decoded = platform::ToQString(authority);
+    if (platform::FromQString(decoded) != authority)
+        return {};
+    QUrl parsed(QStringLiteral("http://") + decoded, QUrl::StrictMode);
     if (!parsed.isValid() || parsed.host().isEmpty())
         return {};
-    *isHttp = true;
     QString host = parsed.host(QUrl::FullyEncoded).toLower();
-    if (host.contains(':'))
+    const bool bracketed = HostPartOf(authority).substr(0, 1) == "[";
+    if (bracketed != IsIpv6Literal(host))
+        return {};  // "[v1.good.com]" is no subdomain of good.com
+    *isHttp = true;
+    if (bracketed)
         host = '[' + host + ']';
     if (parsed.port() != -1)
         host += ':' + QString::number(parsed.port());

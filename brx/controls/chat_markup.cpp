@@ -3,7 +3,9 @@
 #include <climits>
 #include <cstring>
 
-const char kDefaultTagFace[] = "宋体";
+// "宋体" as GBK bytes, so that the parser reads the same whatever charset
+// it is compiled with.
+const char kDefaultTagFace[] = "\xCB\xCE\xCC\xE5";
 
 namespace {
 
@@ -84,7 +86,9 @@ bool ParseChatTag(std::string_view tag, const ChatTagOptions& options, TagFormat
     int height = kDefaultTagHeight;
     if (FindTagKey(tag, "s=", &value))
         height = LeadingInt(value);
-    cf.yHeight = height < options.largestSize ? height : options.largestSize;
+    // Limited from below too: a negative height has no meaning and would
+    // overflow where the control scales it to pixels.
+    cf.yHeight = height < 0 ? 0 : (height < options.largestSize ? height : options.largestSize);
 
     cf.crTextColor = FindTagKey(tag, "c=", &value) ? static_cast<COLORREF>(LeadingInt(value)) : 0;
 

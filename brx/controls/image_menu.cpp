@@ -113,18 +113,18 @@ void CImageMenu::FreeRecord(ImageMenuItem* record)
 void CImageMenu::DestroyImageMenu()
 {
     // Only submenu objects this menu created are deleted; a handle appended by
-    // a caller may have an object the caller owns.
-    for (HMENU sub : submenus_) {
-        CImageMenu* object = dynamic_cast<CImageMenu*>(CMenu::FromHandlePermanent(sub));
-        auto it = std::find(owned_.begin(), owned_.end(), object);
-        if (object && it != owned_.end()) {
-            owned_.erase(it);
-            delete object;
-        }
+    // a caller may have an object the caller owns. The owned subtree goes level
+    // by level from a work list, so that a deep tree needs no deep stack: each
+    // object hands its own submenus over before it is deleted.
+    std::vector<CImageMenu*> doomed;
+    doomed.swap(owned_);
+    while (!doomed.empty()) {
+        CImageMenu* menu = doomed.back();
+        doomed.pop_back();
+        doomed.insert(doomed.end(), menu->owned_.begin(), menu->owned_.end());
+        menu->owned_.clear();
+        delete menu;
     }
-    for (CImageMenu* left : owned_)
-        delete left;
-    owned_.clear();
     submenus_.clear();
     for (ImageMenuItem* record : items_)
         FreeRecord(record);
@@ -185,6 +185,8 @@ BOOL CImageMenu::LoadMenuTemplateBytes(const BYTE* data, size_t size)
         if (flags & MF_POPUP) {
             if (last)
                 ending.back() = true;
+            if (menus.size() > kMostMenuLevels)
+                break;  // deeper than any menu of the program: refused below
             auto* sub = new CImageMenu;
             sub->CMenu::CreatePopupMenu();
             menus.back()->owned_.push_back(sub);
@@ -240,7 +242,11 @@ void CImageMenu::AlignAccelerators()
         if (tab == std::u16string::npos)
             continue;
         std::u16string head = text.substr(0, tab);
-        while (MeasureGbk(MenuTextToGbk(head), font).cx < widest)
+        // A text the font measures oddly (control characters, characters GBK
+        // lacks) may not widen with every blank: no more blanks than would
+        // span the widest text on their own.
+        const int blank = std::max(1, static_cast<int>(MeasureGbk(" ", font).cx));
+        for (int added = 0; added <= widest / blank && MeasureGbk(MenuTextToGbk(head), font).cx < widest; ++added)
             head.push_back(u' ');
         text = head + text.substr(tab);
     }

@@ -29,6 +29,9 @@ COLORREF LightenColor(COLORREF colour, double factor);
 // True for the shells whose menus use the 3D face colour (always here).
 bool IsNewShell();
 
+// Popup levels a menu template may nest; deeper ones are refused.
+constexpr size_t kMostMenuLevels = 32;
+
 class CImageMenu : public CMenu {
 public:
     CImageMenu();
@@ -43,7 +46,8 @@ public:
 
     // Builds the menu from template bytes in the resource layout; what
     // LoadMenuTemplate does once it has the resource. Refuses (0) a template
-    // that is cut short or malformed, building nothing.
+    // that is cut short, malformed or nested deeper than kMostMenuLevels,
+    // building nothing.
     BOOL LoadMenuTemplateBytes(const BYTE* data, size_t size);
 
     CMenu* GetSubImageMenu(int position);

@@ -104,20 +104,24 @@ MenuItem MakeItem(UINT flags, UINT_PTR id, LPCSTR item)
     return entry;
 }
 
-void DestroyTree(HMENU menu)
+// The menu and every popup below it, from a work list: a deep tree needs no
+// deep stack.
+void DestroyTree(HMENU root)
 {
-    auto it = Table().find(menu);
-    if (it == Table().end())
-        return;
-    std::vector<HMENU> subs;
-    for (const MenuItem& entry : it->second.items)
-        if (HMENU sub = entry.Sub())
-            subs.push_back(sub);
-    if (it->second.object && !it->second.temporary)
-        it->second.object->m_hMenu = nullptr;
-    Table().erase(it);
-    for (HMENU sub : subs)
-        DestroyTree(sub);
+    std::vector<HMENU> left{root};
+    while (!left.empty()) {
+        HMENU menu = left.back();
+        left.pop_back();
+        auto it = Table().find(menu);
+        if (it == Table().end())
+            continue;
+        for (const MenuItem& entry : it->second.items)
+            if (HMENU sub = entry.Sub())
+                left.push_back(sub);
+        if (it->second.object && !it->second.temporary)
+            it->second.object->m_hMenu = nullptr;
+        Table().erase(it);
+    }
 }
 
 // An owner-drawn item in a shown popup: measured and drawn by the menu's

@@ -92,7 +92,11 @@ QTextCharFormat FormatToQt(const CHARFORMAT& cf, bool autoLink)
 {
     LOGFONT lf{};
     int dpi = platform::ScreenDpi();
-    lf.lfHeight = -std::max(1, (cf.yHeight * dpi + 720) / 1440);
+    // In 64 bits and within what a font can be: a height from outside may be
+    // any 32-bit value.
+    constexpr long long kMostFontPixels = 16384;
+    const long long pixels = (static_cast<long long>(cf.yHeight) * dpi + 720) / 1440;
+    lf.lfHeight = -static_cast<LONG>(std::clamp<long long>(pixels, 1, kMostFontPixels));
     lf.lfWeight = (cf.dwEffects & CFE_BOLD) ? FW_BOLD : FW_NORMAL;
     lf.lfItalic = (cf.dwEffects & CFE_ITALIC) ? 1 : 0;
     lf.lfCharSet = cf.bCharSet;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/param_names.h"
+
 #include <algorithm>
 #include <fstream>
 #include <unistd.h>
@@ -39,7 +41,8 @@ class HostFilterTable : public testing::TestWithParam<UrlCase> {
 protected:
     static void SetUpTestSuite()
     {
-        WriteList(ListFile(), {"www.Game.example.com", "ads.example.net", "single", "https:", "shop.test:8080"},
+        WriteList(ListFile(),
+                  {"www.Game.example.com", "ads.example.net", "single", "https:", "shop.test:8080", "", "[::1]"},
                   DefaultHostListKey(), 17);
     }
 };
@@ -79,7 +82,18 @@ INSTANTIATE_TEST_SUITE_P(
         // Characters after the host that a strict parser refuses do not matter.
         UrlCase{"http://ads.example.net/a b|c^?q=%zz", true},
         UrlCase{"http://shop.test:8080?x", true},
-        UrlCase{"http://ads example.net/", false}));
+        UrlCase{"http://ads example.net/", false},
+        // An empty entry names nothing, not the empty rest of "evil.".
+        UrlCase{"http://evil./", false},
+        UrlCase{"http://evil/", false},
+        // GBK is read as GBK: a lead byte joins the next letter into another host.
+        UrlCase{"http://\xAD" "ads.example.net/", false},
+        UrlCase{"http://\xFF" "ads.example.net/", false},  // not GBK at all
+        // Brackets hold an IPv6 address, nothing else.
+        UrlCase{"http://[v1.ads.example.net]/", false},
+        UrlCase{"http://[::1]/", true},
+        UrlCase{"http://[::2]/", false}),
+    [](const testing::TestParamInfo<UrlCase>& info) { return test_names::Readable(info.param.url, info.index); });
 
 TEST(HostFilter, RefusesEverythingWithoutAReadableList)
 {

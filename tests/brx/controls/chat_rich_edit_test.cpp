@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
@@ -133,6 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"abc", -1, kDefaultColour, 0}, {"red", 180, 255, 0}, {"plain", 180, 0, 0}}},
         MarkupCase{"SizeLimited", "<s=5000>big", 300, true, {{"big", 300, 0, 0}}},
         MarkupCase{"SizeNotANumber", "<s=x>tiny", 300, true, {{"tiny", 0, 0, 0}}},
+        MarkupCase{"NegativeSizeIsNone", "<s=-2147483648>x", 2000, true, {{"x", 0, 0, 0}}},
+        MarkupCase{"HugeSizeUnderAHugeLimit", "<s=2147483647>x", INT_MAX, true, {{"x", INT_MAX, 0, 0}}},
         MarkupCase{"KeyAfterLetterIsAbsent", "<fs=9,s=400>t", 2000, true, {{"t", 180, 0, 0}}},
         MarkupCase{"BoldUnderline", "<e=bu>bu", 2000, true, {{"bu", 180, 0, CFE_BOLD | CFE_UNDERLINE}}},
         MarkupCase{"LinkAllowed", "<e=l,l=http://a.example/>go", 2000, true, {{"go", 180, 0, CFE_LINK}}},

@@ -161,6 +161,72 @@ TEST_F(ImageMenuTest, AcceleratorsArePaddedToTheWidestCommandWord)
     EXPECT_EQ(popup->Items()[1]->text, u"Much longer words");
 }
 
+TEST_F(ImageMenuTest, PaddingEndsForATextThatDoesNotWiden)
+{
+    // U+009C has no GBK form: the measured text does not grow with the blanks.
+    RegisterMenu(132, {{u"P", 0, 0, {{u"\u009c\tX", 1, 0, {}}, {u"A much longer command word", 2, 0, {}}}}});
+    CImageMenu menu;
+    ASSERT_TRUE(menu.LoadFromResource(132));
+    auto* popup = dynamic_cast<CImageMenu*>(menu.GetSubImageMenu(0));
+    ASSERT_NE(popup, nullptr);
+    const std::u16string& first = popup->Items()[0]->text;
+    EXPECT_EQ(first.substr(first.find(u'\t')), u"\tX");
+    EXPECT_LT(first.size(), 200u);
+}
+
+// A template of popups nested `levels` deep, each holding one command at the
+// bottom.
+std::vector<BYTE> NestedTemplate(size_t levels)
+{
+    std::vector<BYTE> bytes = {0, 0, 0, 0};
+    const auto word = [&](WORD w) {
+        bytes.push_back(BYTE(w));
+        bytes.push_back(BYTE(w >> 8));
+    };
+    for (size_t i = 0; i < levels; ++i) {
+        word(MF_POPUP | MF_END);
+        word(u'p');
+        word(0);
+    }
+    word(MF_END);
+    word(7);
+    word(u'c');
+    word(0);
+    return bytes;
+}
+
+TEST_F(ImageMenuTest, NestingIsBoundedAndDeepTreesFreeWithoutRecursion)
+{
+    struct Case {
+        size_t levels;
+        bool accepted;
+    } cases[] = {{1, true}, {kMostMenuLevels, true}, {kMostMenuLevels + 1, false}, {200000, false}};
+    for (const Case& c : cases) {
+        const std::vector<BYTE> bytes = NestedTemplate(c.levels);
+        CImageMenu menu;
+        EXPECT_EQ(menu.LoadMenuTemplateBytes(bytes.data(), bytes.size()) != 0, c.accepted) << c.levels;
+        if (c.accepted) {
+            int position = -1;
+            EXPECT_NE(menu.FindItemMenu(7, &position), nullptr) << c.levels;
+        } else {
+            EXPECT_EQ(menu.m_hMenu, nullptr) << c.levels;
+        }
+    }
+    // A deep tree built by hand (the reader's bound does not apply) goes
+    // without a deep stack, handles and objects alike.
+    {
+        CImageMenu root;
+        root.CreatePopupMenu();
+        HMENU parent = root.m_hMenu;
+        std::vector<HMENU> chain;
+        for (int i = 0; i < 200000; ++i) {
+            HMENU sub = CreatePopupMenu();
+            AppendMenu(parent, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), "p");
+            parent = sub;
+        }
+    }
+}
+
 TEST_F(ImageMenuTest, EditingByCommandReachesIntoSubmenus)
 {
     CImageMenu menu;
