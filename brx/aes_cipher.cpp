@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "brx/cpu_features.h"
+
 namespace {
 
 constexpr BYTE XTime(BYTE x) { return static_cast<BYTE>((x << 1) ^ ((x & 0x80) ? 0x1B : 0)); }
@@ -102,7 +104,7 @@ bool AesWideHardwareAvailable()
 {
     static const bool available = [] {
         __builtin_cpu_init();
-        return AesHardwareAvailable() && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("vaes");
+        return AesHardwareAvailable() && __builtin_cpu_supports("avx2") && CpuHasVaes();
     }();
     return available;
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "brx/cpu_features.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define BRX_CRC32_FOLDING 1
@@ -203,7 +205,7 @@ bool WideFoldingAvailable()
 {
     static const bool available = [] {
         __builtin_cpu_init();
-        return FoldingAvailable() && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("vpclmulqdq");
+        return FoldingAvailable() && __builtin_cpu_supports("avx2") && CpuHasVpclmulqdq();
     }();
     return available;
 }

@@ -88,7 +88,8 @@ bool ParseChatTag(std::string_view tag, const ChatTagOptions& options, TagFormat
         height = LeadingInt(value);
     // Limited from below too: a negative height has no meaning and would
     // overflow where the control scales it to pixels.
-    cf.yHeight = height < 0 ? 0 : (height < options.largestSize ? height : options.largestSize);
+    const int largest = options.largestSize > 0 ? options.largestSize : 0;
+    cf.yHeight = height < 0 ? 0 : (height < largest ? height : largest);
 
     cf.crTextColor = FindTagKey(tag, "c=", &value) ? static_cast<COLORREF>(LeadingInt(value)) : 0;
 

@@ -228,28 +228,39 @@ BOOL CImageMenu::LoadMenuTemplateBytes(const BYTE* data, size_t size)
 
 void CImageMenu::AlignAccelerators()
 {
-    LOGFONT font = DefaultGuiFont();
+    // One DC with the menu font for every measurement of this level.
+    const LOGFONT logFont = DefaultGuiFont();
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CFont font;
+    font.CreateFontIndirect(&logFont);
+    CFont* old = IsNewShell() ? dc.SelectObject(&font) : nullptr;
+    const auto width = [&dc](const std::u16string& text) {
+        return static_cast<int>(dc.GetTextExtent(MenuTextToGbk(text)).cx);
+    };
     int widest = 0;
-    std::vector<std::string> heads(items_.size());
-    for (size_t i = 0; i < items_.size(); ++i) {
-        std::u16string head = items_[i]->text.substr(0, items_[i]->text.find(u'\t'));
-        heads[i] = MenuTextToGbk(head) + " ";
-        widest = std::max(widest, static_cast<int>(MeasureGbk(heads[i], font).cx));
-    }
-    for (size_t i = 0; i < items_.size(); ++i) {
-        std::u16string& text = items_[i]->text;
-        size_t tab = text.find(u'\t');
+    for (ImageMenuItem* item : items_)
+        widest = std::max(widest, width(item->text.substr(0, item->text.find(u'\t')) + u" "));
+    const int blank = std::max(1, width(u" "));
+    for (ImageMenuItem* item : items_) {
+        std::u16string& text = item->text;
+        const size_t tab = text.find(u'\t');
         if (tab == std::u16string::npos)
             continue;
         std::u16string head = text.substr(0, tab);
-        // A text the font measures oddly (control characters, characters GBK
-        // lacks) may not widen with every blank: no more blanks than would
-        // span the widest text on their own.
-        const int blank = std::max(1, static_cast<int>(MeasureGbk(" ", font).cx));
-        for (int added = 0; added <= widest / blank && MeasureGbk(MenuTextToGbk(head), font).cx < widest; ++added)
+        // As many blanks as the gap needs at once, then one at a time while the
+        // text still measures short; a text the font measures oddly (control
+        // characters, characters GBK lacks) may not widen with every blank, so
+        // no more blanks than would span the widest text on their own.
+        const int gap = widest - width(head);
+        if (gap > 0)
+            head.append(static_cast<size_t>(gap / blank), u' ');
+        for (int added = gap > 0 ? gap / blank : 0; added <= widest / blank && width(head) < widest; ++added)
             head.push_back(u' ');
         text = head + text.substr(tab);
     }
+    if (old)
+        dc.SelectObject(old);
 }
 
 CMenu* CImageMenu::GetSubImageMenu(int position)

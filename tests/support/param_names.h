@@ -10,7 +10,7 @@ namespace test_names {
 
 inline std::string Readable(std::string_view text, size_t index)
 {
-    std::string name = std::to_string(index);
+    std::string name = std::to_string(index) + "_";
     for (unsigned char c : text) {
         const bool plain = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
         if (plain)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/param_names.h"
+
 #include <climits>
 #include <cstring>
 #include <string>
@@ -74,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
         TagCase{"<z=ab>", 2000, true, 180, 0, "宋体", 0, "", 0, 0},
         TagCase{"<z=1234>", 2000, true, 180, 0, "宋体", 0, "", 0, 123},
         TagCase{"<z=7>", 2000, true, 180, 0, "宋体", 0, "", 0, 7},
-        TagCase{"<c=99999999999999>", 2000, true, 180, static_cast<COLORREF>(INT_MAX), "宋体", 0, "", 0, -100}));
+        TagCase{"<c=99999999999999>", 2000, true, 180, static_cast<COLORREF>(INT_MAX), "宋体", 0, "", 0, -100}),
+    [](const testing::TestParamInfo<TagCase>& info) { return test_names::Readable(info.param.tag, info.index); });
 
 TEST(ChatMarkup, LongFaceAndTargetAreCutOnCharacterBoundaries)
 {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/param_names.h"
+
 bool operator==(const ColumnSpecEntry& a, const ColumnSpecEntry& b)
 {
     return a.name == b.name && a.width == b.width && a.format == b.format;
@@ -30,7 +32,8 @@ INSTANTIATE_TEST_SUITE_P(
                              {{"用户名", 100, 0}, {"银子", 60, 1}, {"旁观对象", 70, 2}}},
                     SpecCase{"X|wide|centre", {{"X", 0, 0}}},
                     SpecCase{"X|99999999999|1", {{"X", 0x7FFFFFFF, 1}}},
-                    SpecCase{"||", {{"", 0, 0}}}));
+                    SpecCase{"||", {{"", 0, 0}}}),
+    [](const testing::TestParamInfo<SpecCase>& info) { return test_names::Readable(info.param.spec, info.index); });
 
 TEST(ColumnSpec, FindsNamesOnlyAndWithoutCase)
 {

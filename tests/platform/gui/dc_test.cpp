@@ -4,7 +4,9 @@
 
 #include <QImage>
 #include <QWidget>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/gui/dc.h"
 #include "platform/gui/wnd.h"
@@ -176,7 +178,12 @@ INSTANTIATE_TEST_SUITE_P(Table, DcRop,
                                            RopCase{BLACKNESS, RGB(0, 0, 0)},
                                            RopCase{WHITENESS, RGB(255, 255, 255)},
                                            RopCase{PATCOPY, RGB(0x11, 0x22, 0x33)},
-                                           RopCase{DSPDxax, RGB(0x10, 0x23, 0x3C)}));
+                                           RopCase{DSPDxax, RGB(0x10, 0x23, 0x3C)}),
+                         [](const ::testing::TestParamInfo<RopCase>& info) {
+                             char name[16];
+                             std::snprintf(name, sizeof name, "Rop%08lX", static_cast<unsigned long>(info.param.rop));
+                             return std::string(name);
+                         });
 
 TEST(DcBlit, StretchBltScalesByNearestPixelAndMirrors)
 {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 class RichEditTest : public testing::Test {
@@ -35,7 +37,11 @@ TEST_P(SelectionTable, ClampsLikeTheControl)
 
 INSTANTIATE_TEST_SUITE_P(Cases, SelectionTable,
                          testing::Values(SelCase{-1, -1, 5, 5}, SelCase{0, -1, 0, 5}, SelCase{1, 3, 1, 3},
-                                         SelCase{3, 1, 1, 3}, SelCase{2, 99, 2, 5}, SelCase{99, 99, 5, 5}));
+                                         SelCase{3, 1, 1, 3}, SelCase{2, 99, 2, 5}, SelCase{99, 99, 5, 5}),
+                         [](const testing::TestParamInfo<SelCase>& info) {
+                             const auto n = [](long v) { return v < 0 ? "m" + std::to_string(-v) : std::to_string(v); };
+                             return "From" + n(info.param.start) + "To" + n(info.param.end);
+                         });
 
 TEST_F(RichEditTest, ParagraphBreaksCountOnceWhateverTheirForm)
 {

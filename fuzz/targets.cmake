@@ -1,0 +1,12 @@
+# One line per fuzz target: fuzz_target(<name> LIBS <libraries>), with its
+# code in <name>_fuzz.cpp, its seed corpus in corpus/<name>/ and the inputs
+# that once failed in regressions/<name>/.
+fuzz_target(frames LIBS brx_net)
+fuzz_target(decode_message LIBS brx_base)
+fuzz_target(proxy_handshake LIBS brx_net)
+fuzz_target(message_record LIBS brx_base)
+fuzz_target(column_spec LIBS brx_controls)
+fuzz_target(chat_markup LIBS brx_controls)
+fuzz_target(host_filter LIBS brx_controls)
+fuzz_target(ini_reader LIBS platform_base)
+fuzz_target(menu_template LIBS brx_controls)
