@@ -21,10 +21,10 @@ using Counts = std::array<int, 64>;
 int BestOverAllKinds(const Counts& counts, int shownHuXi)
 {
     int best = 0;
-    ZiPaiDecomposition split;
+    WinResult split{};
     for (int kind = 1; kind <= 20; ++kind) {
         ZiPaiHandQuery q;
-        q.counts = counts.data();
+        q.counts = counts;
         q.cardKind = kind;
         q.evalFlags = kZiPaiSelfDrawn;
         q.shownHuXi = shownHuXi;
@@ -63,11 +63,11 @@ void BM_EvaluateRandomDeal(benchmark::State& state)
 {
     const auto hands = RandomHands(256, 20);
     std::size_t i = 0;
-    ZiPaiDecomposition split;
+    WinResult split{};
     for (auto _ : state) {
         const Counts& c = hands[i++ % hands.size()];
         ZiPaiHandQuery q;
-        q.counts = c.data();
+        q.counts = c;
         q.cardKind = static_cast<int>(i % 20) + 1;
         q.shownHuXi = 6;
         benchmark::DoNotOptimize(ZiPaiEvaluateHand(q, &split));
@@ -86,10 +86,10 @@ BENCHMARK(BM_BestWinRandomDeal);
 void BM_EvaluateWorstHand(benchmark::State& state)
 {
     const Counts c = WorstHand();
-    ZiPaiDecomposition split;
+    WinResult split{};
     for (auto _ : state) {
         ZiPaiHandQuery q;
-        q.counts = c.data();
+        q.counts = c;
         q.cardKind = kWorstCardKind;
         benchmark::DoNotOptimize(ZiPaiEvaluateHand(q, &split));
     }

@@ -12,6 +12,12 @@ struct MeldRecord {
 };
 static_assert(sizeof(MeldRecord) == 28);
 
+// Empties a record for reuse: no cards, no source, no type, no hu-xi.
+inline void ClearMeldRecord(MeldRecord& record)
+{
+    record = MeldRecord{};
+}
+
 // The kind summary of one meld; a seat has room for kMeldKindSlots of them.
 struct MeldKindRecord {
     std::int32_t kinds[4] = {0, 0, 0, 0};  // 0 for an empty place

@@ -533,14 +533,15 @@ int TableBase::RestartTurnTimer()
     return 1;
 }
 
+// In 64 bits: a chair from outside (a claim's source) may be any int.
 int TableBase::NextChair(int chair)
 {
-    return (chair + m_chairCount - 1) % m_chairCount;
+    return static_cast<int>((static_cast<long long>(chair) + m_chairCount - 1) % m_chairCount);
 }
 
 int TableBase::PreviousChair(int chair)
 {
-    return (chair + 1) % m_chairCount;
+    return static_cast<int>((static_cast<long long>(chair) + 1) % m_chairCount);
 }
 
 int TableBase::GiveTurnToBanker()

@@ -82,7 +82,7 @@ int* ZiPaiRules::SeatCounts(int seat)
 ZiPaiHandQuery ZiPaiRules::QueryFor(int seat, int card, int flags) const
 {
     ZiPaiHandQuery q;
-    q.counts = ZiPaiSeat(seat) ? m_seatCounts[seat] : nullptr;
+    if (ZiPaiSeat(seat)) q.counts = std::span<const int>(m_seatCounts[seat], kCountVectorSize);
     q.cardKind = KindOfCard(card);
     q.evalFlags = flags;
     q.shownHuXi = ZiPaiSeat(seat) ? m_shownHuXi[seat] : 0;
@@ -141,6 +141,7 @@ int ZiPaiRules::SettleScores(ResultRecord* record, int, int, int* points)
         return 0;
     const int w = m_huFirstWinner;
     const int k = ZiPaiWinUnits(m_winScore[w], TenHuXiRule(), m_bonusCount, record->outcome);
+    if (k <= 0) return 0;  // the recorded score is no win: nothing is settled
     if (!ZiPaiSettlePoints(m_chairCount, w, m_huLoser, record->outcome, k, points))
         LogPrintf("%s", "错误的记分错误，记分总和不为0!");
     return 0;

@@ -190,6 +190,14 @@ public:
     int SettleFinalHook(ResultRecord* record, int hostA, int hostB, int* points) override;
     virtual int CountHuXi(int seat, int card, WinResult* result, int situation);
     virtual int EvaluateHand(const int* counts, int card, WinResult* best, int flags, int seat);
+    // One level of the winning-hand search (counts changed and restored in
+    // place, current the melds laid so far): every complete split is scored
+    // with CountHuXi and the best kept in best and *bestScore. Returns
+    // kZiPaiTargetReached once a split reached target; otherwise the best score
+    // at the top level and 0 below it. *depth counts the levels (a damaged
+    // vector stops at kZiPaiDepthBound).
+    virtual int DecomposeHand(int* counts, WinResult* best, int* bestScore, int pairUsed, int seat, int card,
+                              WinResult* current, int flags, int target, int* depth);
     virtual int AddShownMeldsToResult(int seat, WinResult* result, int lists);
     virtual int BestWinOverAllCards(int seat, WinResult* out);
     virtual int IsPlayOpen();
@@ -240,17 +248,33 @@ protected:
     bool ZiPaiSeat(int seat) const { return seat >= 0 && seat < kZiPaiSeats && seat < m_chairCount; }
     bool TenHuXiRule() const;
     int KindOfCard(int card) const;
+    // -1 (no card) or the id of a card of the deck: what the win tests take.
+    bool CardOrNone(int card) const;
     int* SeatCounts(int seat);
     ZiPaiHandQuery QueryFor(int seat, int card, int flags) const;
     void ClearClaimState();
+    // What an offer of a card by the offering seat (a discard, or a card it
+    // turned up) asks ClaimOptions for on behalf of seat.
+    int OfferRequest(int seat, int offering, bool turnedUp);
+    // The claim options the claim's card gave its claimant when it was
+    // offered, hu left out (0 when the card is not on offer from the source).
+    int OfferedBits(const ClaimRecord& record);
+    // The claimant's counts without the kinds it holds three or four times
+    // (never broken up for a chi or a peng).
+    void CountsWithoutSets(int seat, int* out);
     void SetRefused(int seat, int kind, int type);
     bool DiscardsHoldOtherOfKind(int seat, int card);
+    bool ChiVetoed(int seat, int card);
     int MustWaitWithClass(const ClaimRecord* record, int classBits, bool actionOnly);
     int ShownMeldIndexOfKind(int seat, int kind, int type) const;
     int ShownThreeBonus(int kind, int type) const;
     bool SeatHoldsListed(int seat, const int* cards, int n);
     bool PlayOpenForClaim();
     bool CardOnOffer(int card, int source);
+    // P, S and O of a claim of the class, with both seats in range and the
+    // class among the options the card's offer gave the claimant.
+    bool ClaimIsSound(const ClaimRecord* record, int classBits);
+    int ValidateChiClaim(const ZiPaiClaimRecord* record, bool checkTurn);
     void AfterFourTurn(int seat);
     void TakeClaimedIntoThree(const ClaimRecord& record, int handState, int claimedState, int type, int list);
     void MarkHandThreeForFour(int* three, int card, int seat);

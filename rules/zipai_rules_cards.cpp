@@ -157,6 +157,21 @@ int ZiPaiRules::BuildCardArrayFromHands(const int hands[3][32], const int* wall)
     return static_cast<int>(m_deck.size());
 }
 
+int ZiPaiRules::OfferRequest(int seat, int offering, bool turnedUp)
+{
+    if (!turnedUp) {
+        if (seat == offering) return 0;
+        int request = kZiPaiOnDiscard | kZiPaiClaimFourFromThree | kZiPaiClaimHu | kZiPaiClaimPeng;
+        if (seat == NextChair(offering)) request |= kZiPaiClaimChi;
+        return request;
+    }
+    int request = seat == offering
+                      ? (kZiPaiSelfDrawn | kZiPaiClaimFourFromPeng)
+                      : (kZiPaiOnDiscard | kZiPaiClaimFourFromThree | kZiPaiClaimFourFromPeng | kZiPaiClaimPeng);
+    if (seat == offering || seat == NextChair(offering)) request |= kZiPaiClaimChi;
+    return request | kZiPaiClaimHu;
+}
+
 void ZiPaiRules::ClearClaimState()
 {
     std::fill(std::begin(m_noOption), std::end(m_noOption), 0);
@@ -183,10 +198,8 @@ int ZiPaiRules::RemoveCards(int seat, const int* list)
     ClearClaimState();
     for (int s = 0; s < m_chairCount && s < kZiPaiSeats; ++s) {
         if (s == seat) continue;
-        int request = kZiPaiOnDiscard | kZiPaiClaimFourFromThree | kZiPaiClaimHu | kZiPaiClaimPeng;
-        if (s == NextChair(seat)) request |= kZiPaiClaimChi;
         WinResult scratch{};
-        m_claimOptions[s] = ClaimOptions(s, card, &scratch, request);
+        m_claimOptions[s] = ClaimOptions(s, card, &scratch, OfferRequest(s, seat, false));
         if (m_claimOptions[s] == 0) m_noOption[s] = 1;
     }
     for (int s = 0; s < m_chairCount && s < kZiPaiSeats; ++s)
@@ -205,12 +218,8 @@ int ZiPaiRules::ShowDrawnCard(int seat, int card)
     m_discardList[seat].push_back(card);
     std::fill(std::begin(m_noOption), std::end(m_noOption), 0);
     for (int s = 0; s < m_chairCount && s < kZiPaiSeats; ++s) {
-        int request = s == seat ? (kZiPaiSelfDrawn | kZiPaiClaimFourFromPeng)
-                                : (kZiPaiOnDiscard | kZiPaiClaimFourFromThree | kZiPaiClaimFourFromPeng | kZiPaiClaimPeng);
-        if (s == seat || s == NextChair(seat)) request |= kZiPaiClaimChi;
-        request |= kZiPaiClaimHu;
         WinResult scratch{};
-        m_claimOptions[s] = ClaimOptions(s, card, &scratch, request);
+        m_claimOptions[s] = ClaimOptions(s, card, &scratch, OfferRequest(s, seat, true));
         if (m_claimOptions[s] == 0) m_noOption[s] = 1;
     }
     for (int s = 0; s < m_chairCount && s < kZiPaiSeats; ++s)

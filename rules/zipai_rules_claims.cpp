@@ -12,21 +12,27 @@ namespace {
 
 constexpr int kCardTurnedUp = -3;
 
-// The seat's counts without the kinds it holds three or four times: those
-// are never broken up for a chi or a peng.
-void CountsWithoutSets(const int* counts, int* out)
-{
-    std::copy(counts, counts + kCountVectorSize, out);
-    for (int k = 0; k < kZiPaiKindSlots; ++k)
-        if (out[k] >= 3) out[k] = 0;
-}
-
 int Sum(const int* counts)
 {
     return SumIntArray(counts, kCountVectorSize);
 }
 
 }  // namespace
+
+void ZiPaiRules::CountsWithoutSets(int seat, int* out)
+{
+    std::copy(m_seatCounts[seat], m_seatCounts[seat] + kCountVectorSize, out);
+    for (int k = 0; k < kZiPaiKindSlots; ++k)
+        if (out[k] >= 3) out[k] = 0;
+}
+
+int ZiPaiRules::OfferedBits(const ClaimRecord& r)
+{
+    if (!ZiPaiSeat(r.claimant) || !ZiPaiSeat(r.source) || !CardOnOffer(r.card, r.source)) return 0;
+    const int request = OfferRequest(r.claimant, r.source, CardState(r.card) == kCardTurnedUp);
+    WinResult scratch{};
+    return ClaimOptions(r.claimant, r.card, &scratch, request & ~kZiPaiClaimHu);
+}
 
 int ZiPaiRules::IsClaimAllowed(int seat, int card, int type)
 {
@@ -47,7 +53,7 @@ int ZiPaiRules::CanChi(int seat, int card)
 {
     if (!ZiPaiSeat(seat) || KindOfCard(card) < 0 || !IsClaimAllowed(seat, card, kRefuseChi)) return 0;
     int counts[kCountVectorSize];
-    CountsWithoutSets(m_seatCounts[seat], counts);
+    CountsWithoutSets(seat, counts);
     if (Sum(counts) <= 2) return 0;
     return CanChiWithCard(card, counts);
 }
@@ -57,7 +63,7 @@ int ZiPaiRules::CanPeng(int seat, int card)
     const int kind = KindOfCard(card);
     if (!ZiPaiSeat(seat) || kind < 0 || !IsClaimAllowed(seat, card, kRefusePeng)) return 0;
     int counts[kCountVectorSize];
-    CountsWithoutSets(m_seatCounts[seat], counts);
+    CountsWithoutSets(seat, counts);
     return Sum(counts) > 2 && counts[kind] == 2 ? kZiPaiClaimPeng : 0;
 }
 
@@ -70,9 +76,15 @@ bool ZiPaiRules::DiscardsHoldOtherOfKind(int seat, int card)
     return false;
 }
 
+bool ZiPaiRules::ChiVetoed(int seat, int card)
+{
+    // No chi on a kind that the claimant or the seat before it threw away before.
+    return DiscardsHoldOtherOfKind(seat, card) || DiscardsHoldOtherOfKind(PreviousChair(seat), card);
+}
+
 int ZiPaiRules::ClaimOptions(int seat, int card, WinResult* scratch, int request)
 {
-    if (!ZiPaiSeat(seat)) return 0;
+    if (!ZiPaiSeat(seat) || card < 0 || card >= kDeckCards) return 0;
     int bits = 0;
     if (request & kZiPaiClaimHu) bits = IsWin(seat, card, scratch, request);
     if (request & kZiPaiClaimFourFromPeng) {
@@ -83,10 +95,7 @@ int ZiPaiRules::ClaimOptions(int seat, int card, WinResult* scratch, int request
     }
     if (request & kZiPaiClaimPeng) bits |= CanPeng(seat, card);
     if (request & kZiPaiClaimChi) {
-        // No chi on a kind that the claimant or the card's source threw away before.
-        const int source = ZiPaiSeat(m_offerSeat) && m_offerCard == card ? m_offerSeat : HolderOf(card);
-        if (DiscardsHoldOtherOfKind(seat, card) || (source != seat && DiscardsHoldOtherOfKind(source, card)))
-            return bits;
+        if (ChiVetoed(seat, card)) return bits;
         if (CanChi(seat, card)) bits |= kZiPaiClaimChi;
     }
     return bits;
@@ -107,7 +116,7 @@ int ZiPaiRules::FourMoveOption(int seat, int card, int which)
 
 int ZiPaiRules::MayActOnCard(int seat, int source)
 {
-    if (!ZiPaiSeat(seat) || seat == source || m_claimOptions[seat] == 0) return 0;
+    if (!ZiPaiSeat(seat) || !ZiPaiSeat(source) || seat == source || m_claimOptions[seat] == 0) return 0;
     if ((m_claimOptions[seat] & kZiPaiClaimChi) == 0 || seat == NextChair(source)) return 1;
     return 0;
 }
@@ -273,14 +282,22 @@ bool NotOutranked(int own, const int* pending, int seats)
 
 }  // namespace
 
+bool ZiPaiRules::ClaimIsSound(const ClaimRecord* r, int classBits)
+{
+    // The seats first: a source from outside must not reach the turn order.
+    if (!r || !ZiPaiSeat(r->claimant) || !ZiPaiSeat(r->source)) return false;
+    const int seats = std::min(m_chairCount, kZiPaiSeats);
+    if (!NotOutranked(ClaimPriority(r->claimant, r->source, classBits), m_pendingPriority, seats)) return false;
+    // S and O, then what the offer gave the claimant: a claim of a class it
+    // was not offered (a chi by the wrong seat or on a vetoed kind, a peng or
+    // chi where a four is due) is refused like one that was never possible.
+    return PlayOpenForClaim() && CardOnOffer(r->card, r->source) && (OfferedBits(*r) & classBits) != 0;
+}
+
 int ZiPaiRules::ValidatePeng(const ClaimRecord* r)
 {
-    if (!r || !ZiPaiSeat(r->claimant)) return 0;
-    const int seats = std::min(m_chairCount, kZiPaiSeats);
-    if (!NotOutranked(ClaimPriority(r->claimant, r->source, kZiPaiClaimPeng), m_pendingPriority, seats)) return 0;
-    if (!PlayOpenForClaim() || r->claimant == r->source) return 0;
+    if (!ClaimIsSound(r, kZiPaiClaimPeng) || r->claimant == r->source) return 0;
     if (!SeatHoldsListed(r->claimant, r->listed, 2)) return 0;
-    if (!CardOnOffer(r->card, r->source)) return 0;
     if (!CanPeng(r->claimant, r->card)) return 0;
     // Both listed cards must be of the card's kind.
     const int kind = KindOfCard(r->card);
@@ -289,18 +306,18 @@ int ZiPaiRules::ValidatePeng(const ClaimRecord* r)
     return PengCardsFromList(r->listed, 2, r->card, out, -1, -1, m_options) ? 1 : 0;
 }
 
-int ZiPaiRules::ValidateChi(const ZiPaiClaimRecord* r)
+int ZiPaiRules::ValidateChiClaim(const ZiPaiClaimRecord* r, bool checkTurn)
 {
-    if (!r || !ZiPaiSeat(r->claimant)) return 0;
-    const int seats = std::min(m_chairCount, kZiPaiSeats);
-    if (!NotOutranked(ClaimPriority(r->claimant, r->source, kZiPaiClaimChi), m_pendingPriority, seats)) return 0;
+    if (!r) return 0;
+    const ClaimRecord claim = ToClaimRecord(*r);
+    if (!ClaimIsSound(&claim, kZiPaiClaimChi)) return 0;
     const int turn = GetTurnChair();
-    if (r->claimant != turn && r->claimant != PreviousChair(turn)) return 0;
-    if (!PlayOpenForClaim()) return 0;
+    if (checkTurn && r->claimant != turn && r->claimant != PreviousChair(turn)) return 0;
     const int further = r->furtherCount;
     if (further < 0 || further > 2) return 0;
     // Every listed card, of the chi and of the further combinations, is a
-    // distinct card in the claimant's hand.
+    // distinct card in the claimant's hand, of a kind it does not hold three
+    // or four times (those are never broken up).
     int all[8];
     int n = 0;
     all[n++] = r->listed[0];
@@ -309,7 +326,10 @@ int ZiPaiRules::ValidateChi(const ZiPaiClaimRecord* r)
         for (int i = 0; i < 3; ++i) all[n++] = r->further[j][i];
     if (!SeatHoldsListed(r->claimant, all, n)) return 0;
     if (ListContains(all, n, r->card)) return 0;
-    if (!CardOnOffer(r->card, r->source)) return 0;
+    int loose[kCountVectorSize];
+    CountsWithoutSets(r->claimant, loose);
+    for (int i = 0; i < n; ++i)
+        if (loose[KindOfCard(all[i])] == 0) return 0;
     if (!CanChi(r->claimant, r->card)) return 0;
     if (!CanFormChi(r->card, r->listed, 2)) return 0;
     const int kind = KindOfCard(r->card);
@@ -317,11 +337,16 @@ int ZiPaiRules::ValidateChi(const ZiPaiClaimRecord* r)
         if (KindOfCard(r->further[j][0]) != kind) return 0;
         if (!CanFormChi(r->further[j][0], &r->further[j][1], 2)) return 0;
     }
-    // No copy of the kind may stay behind in the hand.
-    int left = m_seatCounts[r->claimant][kind];
+    // No loose copy of the kind may stay behind in the hand.
+    int left = loose[kind];
     for (int i = 0; i < n; ++i)
         if (KindOfCard(all[i]) == kind) --left;
     return left == 0 ? 1 : 0;
+}
+
+int ZiPaiRules::ValidateChi(const ZiPaiClaimRecord* r)
+{
+    return ValidateChiClaim(r, true);
 }
 
 int ZiPaiRules::ValidateChiSimple(const ClaimRecord* r)
@@ -334,18 +359,15 @@ int ZiPaiRules::ValidateChiSimple(const ClaimRecord* r)
     chi.card = r->card;
     std::copy(r->listed, r->listed + 3, chi.listed);
     chi.furtherCount = 0;
-    return ValidateChi(&chi);
+    // The seats are the offer's: the seat after the source, or the source
+    // itself for a card it turned up.
+    return ValidateChiClaim(&chi, false);
 }
 
 int ZiPaiRules::ValidateFourFromThree(const ClaimRecord* r)
 {
-    if (!r || !ZiPaiSeat(r->claimant)) return 0;
-    const int seats = std::min(m_chairCount, kZiPaiSeats);
-    if (!NotOutranked(ClaimPriority(r->claimant, r->source, kZiPaiClaimFourFromThree), m_pendingPriority, seats))
-        return 0;
-    if (!PlayOpenForClaim() || r->claimant == r->source) return 0;
+    if (!ClaimIsSound(r, kZiPaiClaimFourFromThree) || r->claimant == r->source) return 0;
     if (!SeatHoldsListed(r->claimant, r->listed, 3)) return 0;
-    if (!CardOnOffer(r->card, r->source)) return 0;
     const int kind = KindOfCard(r->card);
     for (int i = 0; i < 3; ++i)
         if (KindOfCard(r->listed[i]) != kind) return 0;
@@ -355,14 +377,12 @@ int ZiPaiRules::ValidateFourFromThree(const ClaimRecord* r)
 
 int ZiPaiRules::ValidateFourFromShown(const ClaimRecord* r)
 {
-    if (!r || !ZiPaiSeat(r->claimant)) return 0;
-    const int seats = std::min(m_chairCount, kZiPaiSeats);
-    if (!NotOutranked(ClaimPriority(r->claimant, r->source, kZiPaiClaimFourFromThree), m_pendingPriority, seats))
-        return 0;
+    if (!r) return 0;
     const int move = r->fourKind;
     if (move != kZiPaiClaimFourFromPeng && move != kZiPaiClaimFourFromOwnThree) return 0;
+    // The four's priority class, and the option of its own move.
+    if (!ClaimIsSound(r, move)) return 0;
     if (move == kZiPaiClaimFourFromOwnThree && r->claimant == PreviousChair(GetTurnChair())) return 0;
-    if (!PlayOpenForClaim()) return 0;
     if (!ShowsThree(r->claimant, r->listed, 3)) return 0;
     // The card must be the fourth of the shown three.
     const int kind = KindOfCard(r->card);
@@ -385,6 +405,10 @@ int ZiPaiRules::ValidateHuClaim(const ClaimRecord* r)
         LogPrintf("%s", "胡牌检验失败,不是等待抓牌状态!");
         return 0;
     }
+    // The card's own source is range-checked first, and a seat never wins on
+    // its own discard (it was not asked).
+    if (!ZiPaiSeat(r->source) || r->card < 0 || r->card >= kDeckCards) return 0;
+    if (seat == r->source && CardState(r->card) == kCardRemoved) return 0;
     if (HolderOf(r->card) != r->source) {
         LogPrintf("%s", "胡牌检验失败,打出的牌不属于打出者!");
         return 0;

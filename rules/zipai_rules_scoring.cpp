@@ -34,6 +34,7 @@ ZiPaiShownHuXi ZiPaiMeldHuXiOnTable(int type, int kindA, int kindB, int kindC)
 
 int ZiPaiWinUnits(int winScore, bool tenHuXiRule, int bonusCount, int outcome)
 {
+    if (winScore < (tenHuXiRule ? 10 : 15)) return 0;  // no win, nothing to pay
     const int base = tenHuXiRule ? (winScore - 10) / 5 : (winScore - 15) / 3;
     int k = base + bonusCount + 1;
     if (outcome & kZiPaiSelfDrawn) ++k;
@@ -47,7 +48,7 @@ int ZiPaiSettlePoints(int chairCount, int winner, int losingSeat, int outcome, i
     std::fill(points, points + kPointSlots, 0);
     const int chairs = std::clamp(chairCount, 0, kPointSlots);
     const auto valid = [chairs](int chair) { return chair >= 0 && chair < chairs; };
-    if (!valid(winner)) return 0;
+    if (!valid(winner) || units <= 0) return 0;
     if (outcome & kZiPaiOnDiscard) {
         if (!valid(losingSeat) || losingSeat == winner) return 0;
         points[winner] += 2 * units;

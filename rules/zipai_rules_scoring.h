@@ -21,13 +21,14 @@ struct ZiPaiShownHuXi {
 ZiPaiShownHuXi ZiPaiMeldHuXiOnTable(int type, int kindA, int kindB, int kindC);
 
 // k: the units of a win with hu-xi winScore (bonus cards and the self-drawn
-// and wall-used-up situations each add to it).
+// and wall-used-up situations each add to it); 0 for a score below the
+// threshold (10 under the ten-hu-xi rule, else 15), which is no win.
 int ZiPaiWinUnits(int winScore, bool tenHuXiRule, int bonusCount, int outcome);
 
 // Points per chair (8 entries, cleared first). A win on a discard: the winner
 // gets 2k from the losing seat; otherwise 2k, k from every other chair.
-// Returns 1, or 0 when the points would not add up to zero (an unknown winner
-// or losing seat), in which case every chair's points stay 0.
+// Returns 1, or 0 when there are no units or the points would not add up to
+// zero (an unknown winner or losing seat); every chair's points stay 0 then.
 int ZiPaiSettlePoints(int chairCount, int winner, int losingSeat, int outcome, int units, int* points);
 
 // Priority of a claim with the given option bits: hu 400, fours 300, peng 200,

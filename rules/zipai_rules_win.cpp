@@ -5,62 +5,57 @@
 #include "brx/log.h"
 #include "rules/hand_evaluation.h"
 #include "rules/zipai_rules.h"
+#include "rules/zipai_split_search.h"
 
 namespace {
 
 constexpr int kSituationBits = kZiPaiOnDiscard | kZiPaiSelfDrawn | kZiPaiOnTurnedUp;
 constexpr int kCardTurnedUp = -3;
 
-void ToWinResult(const ZiPaiDecomposition& split, WinResult& result)
-{
-    result.meldCount = std::min(split.meldCount, kWinResultMelds);
-    for (int m = 0; m < result.meldCount; ++m) {
-        WinMeld& w = result.melds[m];
-        w.type = split.melds[m].type;
-        std::copy(split.melds[m].kinds, split.melds[m].kinds + 4, w.kinds);
-        w.extra[0] = split.melds[m].huXi;
-        w.extra[1] = 0;
-    }
-}
-
-ZiPaiDecomposition FromWinResult(const WinResult& result)
-{
-    ZiPaiDecomposition split;
-    split.meldCount = std::clamp<int>(result.meldCount, 0, kZiPaiMaxMelds);
-    for (int m = 0; m < split.meldCount; ++m) {
-        split.melds[m].type = result.melds[m].type;
-        std::copy(result.melds[m].kinds, result.melds[m].kinds + 4, split.melds[m].kinds);
-        split.melds[m].huXi = 0;
-    }
-    return split;
-}
-
 }  // namespace
+
+bool ZiPaiRules::CardOrNone(int card) const
+{
+    return card == -1 || (card >= 0 && card < kDeckCards && card < m_deckSize);
+}
 
 int ZiPaiRules::CountHuXi(int seat, int card, WinResult* result, int)
 {
-    if (!result || !ZiPaiSeat(seat)) return 0;
-    ZiPaiHandQuery q = QueryFor(seat, card, 0);
-    ZiPaiDecomposition split = FromWinResult(*result);
-    const int score = ZiPaiScoreDecomposition(q, split);
-    for (int m = 0; m < split.meldCount; ++m) result->melds[m].extra[0] = split.melds[m].huXi;
-    return score;
+    if (!result || !ZiPaiSeat(seat) || !CardOrNone(card)) return 0;
+    return ZiPaiScoreSplit(QueryFor(seat, card, 0), *result);
 }
 
 int ZiPaiRules::EvaluateHand(const int* counts, int card, WinResult* best, int flags, int seat)
 {
-    if (!counts || !ZiPaiSeat(seat)) return 0;
-    ZiPaiHandQuery q = QueryFor(seat, card, flags);
-    q.counts = counts;
-    ZiPaiDecomposition split;
-    const int score = ZiPaiEvaluateHand(q, &split);
+    if (!counts || !ZiPaiSeat(seat) || !CardOrNone(card)) return 0;
+    WinResult current{};
+    int prepared[kCountVectorSize];
+    int score = 0;
+    WinResult found{};
+    if (ZiPaiPrepareSplit(std::span<const int>(counts, kCountVectorSize), KindOfCard(card), prepared, current)) {
+        int depth = 0;
+        if (!DecomposeHand(prepared, &found, &score, 0, seat, card, &current, flags, m_searchTarget, &depth))
+            score = 0;
+    }
     if (best) {
         const int handFlags = best->handFlags;
-        ClearWinResult(*best);
+        *best = score > 0 ? found : WinResult{};
         best->handFlags = handFlags;
-        if (score > 0) ToWinResult(split, *best);
     }
-    return score;
+    return score > 0 ? score : 0;
+}
+
+int ZiPaiRules::DecomposeHand(int* counts, WinResult* best, int* bestScore, int pairUsed, int seat, int card,
+                              WinResult* current, int flags, int target, int* depth)
+{
+    if (!counts || !best || !bestScore || !current || !depth) return 0;
+    return zipai_detail::SplitLevel(
+        counts, best, bestScore, pairUsed != 0, current, target, flags, depth,
+        [&](WinResult& split) { return CountHuXi(seat, card, &split, flags); },
+        [&](bool pairAfter) {
+            return DecomposeHand(counts, best, bestScore, pairAfter ? 1 : 0, seat, card, current, flags, target,
+                                 depth);
+        });
 }
 
 int ZiPaiRules::IsWin(int seat, int card, WinResult* result, int situation)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "tests/rules/zipai_rules_fixture.h"
 
 namespace {
@@ -266,6 +268,31 @@ TEST_F(ZiPaiClaims, ActionOfTheDiscarderWaitsForTheOthersOptions)
     rules->Pass(1, 0);
     rules->Pass(2, 0);
     EXPECT_EQ(rules->MustWaitAction(&action), 0);
+}
+
+TEST_F(ZiPaiClaims, SourcesOutsideTheTableAreRefusedBeforeTheTurnOrderSeesThem)
+{
+    DealPengAndChi();
+    const int five = Discard(0, 5);
+    const std::vector<int> fives = HandIds(1, 5);
+    for (int source : {INT_MAX, INT_MIN, -1, 3, 1000}) {
+        SCOPED_TRACE(source);
+        ClaimRecord peng = Claim(1, source, five, fives);
+        EXPECT_EQ(rules->ValidatePeng(&peng), 0);
+        EXPECT_EQ(rules->ValidateChiSimple(&peng), 0);
+        EXPECT_EQ(rules->ValidateFourFromThree(&peng), 0);
+        peng.fourKind = kZiPaiClaimFourFromPeng;
+        EXPECT_EQ(rules->ValidateFourFromShown(&peng), 0);
+        EXPECT_EQ(rules->ValidateHuClaim(&peng), 0);
+        EXPECT_EQ(rules->MayActOnCard(1, source), 0);
+        ZiPaiClaimRecord chi{};
+        chi.claimant = 2;
+        chi.source = source;
+        chi.card = five;
+        EXPECT_EQ(rules->ValidateChi(&chi), 0);
+        // The priority of such a claim is only a number, reached without overflow.
+        rules->ClaimPriority(1, source, kZiPaiClaimPeng);
+    }
 }
 
 TEST_F(ZiPaiClaims, SeatsThatCanWinOnAFourNeedTheRobbingOption)

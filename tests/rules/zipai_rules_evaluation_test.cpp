@@ -1,8 +1,13 @@
 #include "rules/zipai_rules_evaluation.h"
 
+#include "rules/zipai_rules.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,7 +36,7 @@ struct HandCase {
     int meldKind;   // its first kind
 };
 
-bool HasMeld(const ZiPaiDecomposition& d, int type, int kind)
+bool HasMeld(const WinResult& d, int type, int kind)
 {
     for (int m = 0; m < d.meldCount; ++m)
         if (d.melds[m].type == type && d.melds[m].kinds[0] == kind) return true;
@@ -51,7 +56,7 @@ TEST_P(EvaluateHandTable, BestScoreAndMeld)
     q.evalFlags = c.flags;
     q.shownHuXi = c.shownHuXi;
     q.tenHuXiRule = c.tenRule;
-    ZiPaiDecomposition best;
+    WinResult best{};
     EXPECT_EQ(ZiPaiEvaluateHand(q, &best), c.expected);
     if (c.meldType >= 0) {
         EXPECT_TRUE(HasMeld(best, c.meldType, c.meldKind));
@@ -131,7 +136,28 @@ TEST(ZiPaiEvaluateHand, DamagedCountsAreNoWin)
     Counts outside = FromKinds({1, 2, 3, 25});
     q.counts = outside.v;
     EXPECT_EQ(ZiPaiEvaluateHand(q, nullptr), 0);
-    q.counts = nullptr;
+    q.counts = {};
+    q.shownHuXi = 30;
+    EXPECT_EQ(ZiPaiEvaluateHand(q, nullptr), 30);  // nothing held: the shown melds alone
+}
+
+TEST(ZiPaiEvaluateHand, ReadsOnlyTheCountsItIsGiven)
+{
+    // A caller with a 21-slot vector (kinds 0..20): nothing past it is read,
+    // and the answer is that of the full vector.
+    Counts full = FromKinds({1, 2, 3, 11, 12, 13, 2, 7, 10, 5, 5});
+    std::vector<int> kinds(full.v, full.v + kZiPaiKindSlots);
+    ZiPaiHandQuery q;
+    q.counts = full.v;
+    q.cardKind = 5;
+    q.shownHuXi = 5;  // with 1-2-3, big 1-2-3, 2-7-10 and three 5s: 18
+    const int expected = ZiPaiEvaluateHand(q, nullptr);
+    EXPECT_EQ(expected, 18);
+    q.counts = std::span<const int>(kinds.data(), kinds.size());
+    EXPECT_EQ(ZiPaiEvaluateHand(q, nullptr), expected);
+    // A shorter vector is a smaller hand: the kinds past its end are not held.
+    q.counts = std::span<const int>(kinds.data(), 6);
+    q.cardKind = 5;
     EXPECT_EQ(ZiPaiEvaluateHand(q, nullptr), 0);
 }
 
@@ -143,7 +169,7 @@ TEST(ZiPaiEvaluateHand, StopsAtTargetWithBestSoFar)
     ZiPaiHandQuery q;
     q.counts = c.v;
     q.cardKind = 6;
-    ZiPaiDecomposition best;
+    WinResult best{};
     const int full = ZiPaiEvaluateHand(q, &best);
     EXPECT_EQ(full, 9 + 12 + 3 + 6 + 0 + 1);
     q.target = 15;
@@ -151,4 +177,103 @@ TEST(ZiPaiEvaluateHand, StopsAtTargetWithBestSoFar)
     EXPECT_LE(ZiPaiEvaluateHand(q, &best), full);
 }
 
+// A rules object that records how its evaluation searches.
+class TracedRules : public ZiPaiRules {
+public:
+    TracedRules()
+        : ZiPaiRules(-1, -1, 1, 3, 0, 0, 3, 80, 4, 32, 0, 21, 10, 21, nullptr, 30, INT_MAX, 2, 400, 0, 100, 30, 100,
+                     0, 0, ZiPaiCardCallbacks())
+    {
+    }
+    int DecomposeHand(int* counts, WinResult* best, int* bestScore, int pairUsed, int seat, int card,
+                      WinResult* current, int flags, int target, int* depth) override
+    {
+        ++levels;
+        deepest = std::max(deepest, *depth + 1);
+        return ZiPaiRules::DecomposeHand(counts, best, bestScore, pairUsed, seat, card, current, flags, target, depth);
+    }
+    int CountHuXi(int seat, int card, WinResult* result, int situation) override
+    {
+        ++scored;
+        return ZiPaiRules::CountHuXi(seat, card, result, situation);
+    }
+    void Hold(int seat, std::initializer_list<int> kinds)
+    {
+        std::fill(m_seatCounts[seat], m_seatCounts[seat] + kCountVectorSize, 0);
+        for (int k : kinds) ++m_seatCounts[seat][k];
+    }
+    int levels = 0;
+    int deepest = 0;
+    int scored = 0;
+};
+
+int CardOfKind(int kind) { return kind > 10 ? 40 + kind - 11 : kind - 1; }
+
+// 1-2-3, big 1-2-3, 2-7-10 and a small 10 to pair with the winning one: 12.
+const std::initializer_list<int> kTwelveWithPair = {1, 2, 3, 11, 12, 13, 2, 7, 10, 10};
+
+TEST(ZiPaiDecomposeHand, TheEvaluationSearchesLevelByLevelThroughIt)
+{
+    TracedRules rules;
+    rules.Hold(0, kTwelveWithPair);
+    rules.m_shownHuXi[0] = 6;
+    WinResult result{};
+    EXPECT_EQ(rules.IsWin(0, CardOfKind(10), &result, kZiPaiOnDiscard), kClaimHu);
+    EXPECT_GE(rules.levels, 5);
+    EXPECT_EQ(rules.deepest, 5);  // four melds laid below the top level
+    EXPECT_GE(rules.scored, 1);
+    EXPECT_EQ(rules.EvaluateWin(0, CardOfKind(10), &result, kZiPaiOnDiscard), 18);
+}
+
+TEST(ZiPaiDecomposeHand, AnswersByLevelTargetAndDepth)
+{
+    TracedRules rules;
+    rules.Hold(0, kTwelveWithPair);
+    rules.m_shownHuXi[0] = 6;
+    struct Case {
+        const char* name;
+        int target;
+        int startDepth;
+        int result;
+        int bestScore;
+    } cases[] = {
+        {"best score at the top", 100, 0, 18, 18},
+        {"target reached", 15, 0, kZiPaiTargetReached, 18},
+        {"beyond the depth bound", 100, kZiPaiDepthBound + 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int counts[kCountVectorSize];
+        WinResult start{};
+        ASSERT_TRUE(ZiPaiPrepareSplit(std::span<const int>(rules.m_seatCounts[0], kCountVectorSize), 10, counts, start));
+        WinResult best{};
+        int bestScore = 0;
+        int depth = c.startDepth;
+        EXPECT_EQ(rules.DecomposeHand(counts, &best, &bestScore, 0, 0, CardOfKind(10), &start, kZiPaiOnDiscard,
+                                      c.target, &depth),
+                  c.result)
+            << c.name;
+        EXPECT_EQ(bestScore, c.bestScore) << c.name;
+        // The counts come back as they went in.
+        EXPECT_EQ(counts[10], 3) << c.name;  // the two held and the card
+        EXPECT_EQ(counts[2], 2) << c.name;
+    }
+}
+
+TEST(ZiPaiDecomposeHand, CardsOutsideTheDeckAreRefusedNotTakenForNoCard)
+{
+    TracedRules rules;
+    // A complete hand without a card: it would win as it stands.
+    rules.Hold(0, {1, 2, 3, 11, 12, 13, 2, 7, 10, 5, 5});
+    rules.m_shownHuXi[0] = 6;
+    WinResult result{};
+    EXPECT_EQ(rules.IsWin(0, -1, &result, kZiPaiSelfDrawn), kClaimHu);
+    for (int card : {80, 1000, -2, INT_MIN}) {
+        EXPECT_EQ(rules.IsWin(0, card, &result, kZiPaiSelfDrawn), 0) << card;
+        EXPECT_EQ(rules.EvaluateWin(0, card, &result, kZiPaiSelfDrawn), 0) << card;
+        EXPECT_EQ(rules.CountHuXi(0, card, &result, 0), 0) << card;
+        EXPECT_EQ(rules.ClaimOptions(0, card, &result, 0x10030B), 0) << card;
+    }
+}
+
 }  // namespace
+

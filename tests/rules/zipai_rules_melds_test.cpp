@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/rules/zipai_rules_fixture.h"
 
 namespace {
@@ -100,6 +102,18 @@ TEST_F(ZiPaiMelds, CompletingAShownThreeAddsTheDifference)
     EXPECT_EQ(rules->m_meldCount[2], 0);
 }
 
+TEST(MeldRecord, ClearedRecordHoldsNothing)
+{
+    MeldRecord m = Meld(kZiPaiPengFour, {Id(6, 0), Id(6, 1), Id(6, 2), Id(6, 3)});
+    m.fromSeat = 2;
+    m.huXi = 9;
+    ClearMeldRecord(m);
+    for (int card : m.cards) EXPECT_EQ(card, -1);
+    EXPECT_EQ(m.fromSeat, -1);
+    EXPECT_EQ(m.type, 0);
+    EXPECT_EQ(m.huXi, 0);
+}
+
 TEST_F(ZiPaiMelds, SmallQueries)
 {
     EXPECT_EQ(rules->IsGameMessageCode(19840323), 0);
@@ -183,23 +197,27 @@ TEST_F(ZiPaiShownFours, FourFromShownPengOnlyWithATurnedUpCardOfItsKind)
     EXPECT_EQ(rules->CardState(drawn), kCardFourOwn);
 }
 
-// Chi is not offered on a kind that the claimant or the card's source threw
-// away before: the claimant's row and the source's row, not the seat before.
-TEST_F(ZiPaiShownFours, ChiRowCheckLooksAtClaimantAndSource)
+// Chi is not offered on a kind that the claimant or the seat before it threw
+// away before (for a discard that seat is the source; for a turned-up card
+// the turning seat looks at the seat before itself).
+TEST_F(ZiPaiShownFours, ChiVetoLooksAtTheClaimantAndTheSeatBeforeIt)
 {
-    std::vector<int> hands[3] = {{}, {4, 6}, {5}};
+    std::vector<int> hands[3] = {{4, 6}, {4, 6}, {5}};
     Pad(0, hands, {4, 5, 6}, {5});
     Deal(0, hands, {5});
-    // Seat 2 (the seat before seat 1) threw away a 5 earlier.
+    // Seat 2, the seat before seat 1, threw away a 5 earlier.
     Discard(2, 5);
     const int drawn = rules->CardAt(rules->DrawCard(1));
     ASSERT_EQ(KindOf(drawn), 5);
     rules->ShowDrawnCard(1, drawn);
-    EXPECT_NE(rules->m_claimOptions[1] & kZiPaiClaimChi, 0);
-    // Once the source itself threw one away, the chi is gone.
+    EXPECT_EQ(rules->m_claimOptions[1] & kZiPaiClaimChi, 0);
+    // Seat 0 comes after seat 1: only its own row and seat 1's count, and
+    // seat 1's row holds nothing but the card on offer.
+    EXPECT_NE(rules->m_claimOptions[0] & kZiPaiClaimChi, 0);
+    // Once seat 1 has thrown away another 5, seat 0's chi is gone too.
     rules->m_discardList[1].push_back(Id(5, 3));
     WinResult scratch{};
-    EXPECT_EQ(rules->ClaimOptions(1, drawn, &scratch, kZiPaiClaimChi) & kZiPaiClaimChi, 0);
+    EXPECT_EQ(rules->ClaimOptions(0, drawn, &scratch, kZiPaiClaimChi) & kZiPaiClaimChi, 0);
 }
 
 TEST_F(ZiPaiShownFours, SettlementGuardCancelsAndLogsWhatIsNotZeroSum)
@@ -231,6 +249,13 @@ TEST_F(ZiPaiShownFours, SettlementGuardCancelsAndLogsWhatIsNotZeroSum)
     record.outcome = kZiPaiOnTurnedUp;
     rules->SettleScores(&record, 0, 0, points);
     EXPECT_EQ(points[1], 2 * ((20 - 10) / 5 + 1));
+    // A recorded winner whose score is no win settles nothing.
+    for (int score : {0, 9, -20}) {
+        rules->m_winScore[1] = score;
+        std::fill(std::begin(points), std::end(points), 7);
+        rules->SettleScores(&record, 0, 0, points);
+        for (int p : points) EXPECT_EQ(p, 0) << score;
+    }
 }
 
 }  // namespace

@@ -57,6 +57,11 @@ TEST(ZiPaiWinUnits, FromHuXiBonusAndSituation)
         {15, false, 0, kZiPaiSelfDrawn, 2},
         {15, false, 0, kZiPaiSelfDrawn | kZiPaiWallUsedUp, 3},
         {15, false, 1, kZiPaiOnTurnedUp | kZiPaiWallUsedUp, 3},
+        // Scores below the threshold are no win: no units, whatever else counts.
+        {14, false, 2, kZiPaiSelfDrawn | kZiPaiWallUsedUp, 0},
+        {0, false, 0, kZiPaiOnDiscard, 0},
+        {-30, false, 0, kZiPaiOnDiscard, 0},
+        {9, true, 1, kZiPaiSelfDrawn, 0},
     };
     for (const Row& r : rows)
         EXPECT_EQ(ZiPaiWinUnits(r.score, r.ten, r.bonus, r.outcome), r.units) << r.score << " " << r.outcome;
@@ -91,6 +96,12 @@ TEST(ZiPaiSettlePoints, GuardCancelsWhatIsNotZeroSum)
     for (const Row& r : rows) {
         int p[8] = {9, 9, 9, 9, 9, 9, 9, 9};
         EXPECT_EQ(ZiPaiSettlePoints(r.chairs, r.winner, r.loser, r.outcome, 2, p), 0);
+        for (int v : p) EXPECT_EQ(v, 0);
+    }
+    // No units (a score that is no win): nothing to settle, not "ok".
+    for (int units : {0, -4}) {
+        int p[8] = {9, 9, 9, 9, 9, 9, 9, 9};
+        EXPECT_EQ(ZiPaiSettlePoints(3, 1, 0, kZiPaiOnDiscard, units, p), 0) << units;
         for (int v : p) EXPECT_EQ(v, 0);
     }
 }
