@@ -1,6 +1,6 @@
 // A request's round trip through the socket engine over loopback, against a
-// bare TCP ping-pong of the same bytes on the same machine. The peer echoes
-// every frame back as a reply frame.
+// bare TCP exchange of the same bytes with the same peer, which answers each
+// whole request with a reply of the same frames, CRC on.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "brx/crc32.h"
 #include "brx/frame.h"
 #include "brx/packet_codec.h"
 #include "brx/socket_engine.h"
@@ -21,6 +22,7 @@
 namespace {
 
 const BYTE kKey[16] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6};
+const char kGreeting[] = "Hello! Table Lounge.";
 
 bool ReadExact(int fd, BYTE* out, std::size_t n)
 {
@@ -69,43 +71,50 @@ struct Listener {
     }
 };
 
-// Echoes the frames back as replies (kind 2, no CRC), as many as each read
-// brought in at once, so that the peer costs what the bare echo costs.
-void FrameEchoPeer(const Listener& listener)
+// The peer both arms talk to: it takes the greeting, then reads each request
+// whole (every frame up to the last fragment) and answers with the same
+// frames as a reply, each with its CRC-32, as a server does.
+void ReplyingPeer(const Listener& listener)
 {
     int c = listener.Accept();
-    std::vector<BYTE> in;
-    bool greeted = false;
-    BYTE chunk[65536];
-    for (;;) {
-        ssize_t r = recv(c, chunk, sizeof chunk, 0);
-        if (r <= 0)
-            break;
-        in.insert(in.end(), chunk, chunk + r);
-        std::size_t at = 0;
-        std::size_t out = 0;
-        for (;;) {
-            if (in.size() - at < 4)
-                break;
-            DWORD L;
-            std::memcpy(&L, in.data() + at, 4);
-            if (in.size() - at < 4 + L)
-                break;
-            if (!greeted) {
-                greeted = true;
-                in.erase(in.begin() + long(at), in.begin() + long(at + 4 + L));
-                continue;
-            }
-            BYTE* frame = in.data() + at;
-            frame[4] = 2;
-            std::memset(frame + 12, 0, 8);
-            at += 4 + L;
-            out = at;
-        }
-        if (out && !WriteAll(c, in.data(), out))
-            break;
-        in.erase(in.begin(), in.begin() + long(out));
+    BYTE word[4];
+    std::vector<BYTE> frames;
+    if (ReadExact(c, word, 4)) {
+        DWORD n;
+        std::memcpy(&n, word, 4);
+        std::vector<BYTE> greeting(n);
+        if (!ReadExact(c, greeting.data(), n))
+            n = 0;
     }
+    for (;;) {
+        frames.clear();
+        bool last = false;
+        while (!last) {
+            if (!ReadExact(c, word, 4))
+                goto done;
+            DWORD L;
+            std::memcpy(&L, word, 4);
+            const std::size_t at = frames.size();
+            frames.resize(at + 4 + L);
+            std::memcpy(frames.data() + at, word, 4);
+            if (!ReadExact(c, frames.data() + at + 4, L))
+                goto done;
+            BYTE* frame = frames.data() + at;
+            DWORD lastFragment;
+            std::memcpy(&lastFragment, frame + 4 + 32, 4);
+            last = lastFragment != 0;
+            // The reply: kind 2, the CRC over the frame with its CRC fields 0.
+            const DWORD kind = 2, flag = 1;
+            std::memcpy(frame + 4, &kind, 4);
+            std::memset(frame + 12, 0, 8);
+            const DWORD crc = Crc32::Update(0, frame, 4 + L);
+            std::memcpy(frame + 12, &flag, 4);
+            std::memcpy(frame + 16, &crc, 4);
+        }
+        if (!WriteAll(c, frames.data(), frames.size()))
+            break;
+    }
+done:
     close(c);
 }
 
@@ -113,11 +122,10 @@ void EngineRequest(benchmark::State& state)
 {
     const auto n = std::size_t(state.range(0));
     Listener listener;
-    std::thread peer([&] { FrameEchoPeer(listener); });
+    std::thread peer([&] { ReplyingPeer(listener); });
     SocketEngine engine(kKey, 128, kMethodAes, 0, 1, 4000);
-    const char greeting[] = "Hello! Table Lounge.";
-    if (!engine.Connect("127.0.0.1", listener.port, 10, nullptr, 0, 0, reinterpret_cast<const BYTE*>(greeting),
-                        sizeof greeting, 10000, 0)) {
+    if (!engine.Connect("127.0.0.1", listener.port, 10, nullptr, 0, 0, reinterpret_cast<const BYTE*>(kGreeting),
+                        sizeof kGreeting, 10000, 0)) {
         state.SkipWithError("no connection");
         peer.join();
         return;
@@ -143,11 +151,13 @@ void EngineRequest(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * std::int64_t(n));
 }
 
-// The wire size of one request of n data bytes under the game's codec.
-std::size_t WireSize(std::size_t n)
+// One request of n data bytes as the engine puts it on the wire: the game's
+// codec, CRC on, a reply expected.
+std::vector<BYTE> RequestWire(std::size_t n)
 {
     std::vector<BYTE> data(n, 0x33);
     MessageRecord record{};
+    record.head[1] = 221080;
     record.length = int(n);
     record.data = data.data();
     ByteBuffer body, chunks, frames;
@@ -157,22 +167,18 @@ std::size_t WireSize(std::size_t n)
     ComposeChunks(&body, &chunks, kMaxChunk);
     FramingState framing(kMaxChunk);
     LONG serial = 0;
-    framing.ComposeFrames(chunks, false, true, &frames, &serial);
-    return frames.GetLength();
+    framing.ComposeFrames(chunks, true, true, &frames, &serial);
+    return std::vector<BYTE>(frames.GetAt(0), frames.GetAt(0) + frames.GetLength());
 }
 
-void BareTcpPingPong(benchmark::State& state)
+// The same bytes over a bare socket to the same peer: what the network and
+// the peer cost without the engine.
+void BareTcpRoundTrip(benchmark::State& state)
 {
     const auto n = std::size_t(state.range(0));
-    const std::size_t wire = WireSize(n);
+    const std::vector<BYTE> wire = RequestWire(n);
     Listener listener;
-    std::thread peer([&] {
-        int c = listener.Accept();
-        std::vector<BYTE> b(wire);
-        while (ReadExact(c, b.data(), wire) && WriteAll(c, b.data(), wire)) {
-        }
-        close(c);
-    });
+    std::thread peer([&] { ReplyingPeer(listener); });
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -181,10 +187,13 @@ void BareTcpPingPong(benchmark::State& state)
     connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
     int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    std::vector<BYTE> out(wire, 0x33), in(wire);
+    const DWORD length = sizeof kGreeting;
+    WriteAll(fd, reinterpret_cast<const BYTE*>(&length), 4);
+    WriteAll(fd, reinterpret_cast<const BYTE*>(kGreeting), sizeof kGreeting);
+    std::vector<BYTE> in(wire.size());
     for (auto _ : state) {
-        if (!WriteAll(fd, out.data(), wire) || !ReadExact(fd, in.data(), wire)) {
-            state.SkipWithError("ping-pong failed");
+        if (!WriteAll(fd, wire.data(), wire.size()) || !ReadExact(fd, in.data(), in.size())) {
+            state.SkipWithError("round trip failed");
             break;
         }
     }
@@ -194,6 +203,6 @@ void BareTcpPingPong(benchmark::State& state)
 }
 
 BENCHMARK(EngineRequest)->Arg(64)->Arg(1024)->Arg(65536)->UseRealTime();
-BENCHMARK(BareTcpPingPong)->Arg(64)->Arg(1024)->Arg(65536)->UseRealTime();
+BENCHMARK(BareTcpRoundTrip)->Arg(64)->Arg(1024)->Arg(65536)->UseRealTime();
 
 }  // namespace

@@ -234,6 +234,8 @@ FeedResult FramingState::Feed(const BYTE* data, unsigned n, const FrameOrigin& o
     }
     // Whole frames are taken where the read put them.
     while (n - used >= 4) {
+        if (sink.Quitting())
+            return FeedResult::Ok;  // the rest is of no use to a receiver that goes
         const BYTE* frame = data + used;
         const unsigned L = GetWord(frame);
         // Judged as soon as the word is here: a peer that announces a huge

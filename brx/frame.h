@@ -61,10 +61,12 @@ public:
     virtual ~FrameSink() = default;
     virtual void DeliverMessage(const BYTE* bytes, unsigned length) = 0;
     virtual void DeliverReply(const BYTE* bytes, unsigned length) = 0;
+    // True once the receiver is going away: Feed takes no further frame.
+    virtual bool Quitting() const { return false; }
 };
 
 enum class FeedResult {
-    Ok,      // every complete frame taken; a partial one waits
+    Ok,      // every complete frame taken (or the sink quit); a partial one waits
     Broken,  // the stream broke now: report it (once)
     Dead,    // broke earlier; the bytes were thrown away
 };

@@ -338,12 +338,17 @@ void ProxySocket::SetProxyWithAuth(int kind, const std::string& host, int port, 
     useCredentials_ = true;
 }
 
-int ProxySocket::ConnectHost(const char* host, unsigned port)
+void ProxySocket::ResetConnect()
 {
     error_ = kProxyOk;
     ready_ = false;
     connecting_ = false;
     pending_.clear();
+}
+
+int ProxySocket::ConnectHost(const char* host, unsigned port)
+{
+    ResetConnect();
     if (kind_ < kProxyDirect || kind_ > kProxyHttp || !host || port > 0xFFFF) {
         error_ = kProxyNotStarted;
         return 0;
@@ -359,16 +364,32 @@ int ProxySocket::ConnectHost(const char* host, unsigned port)
         error_ = kProxyNotStarted;
         return 0;
     }
-    // Started now; the first request goes out once the proxy answers the connect.
     const std::string name = inet_addr(host) == INADDR_NONE ? host : "";
-    if (kind_ != kProxyDirect &&
-        !handshake_.Start(kind_, name, resolved ? target.sin_addr.s_addr : 0, WORD(port), useCredentials_, user_,
-                          password_)) {
+    return Begin(name, resolved ? target.sin_addr.s_addr : 0, target);
+}
+
+int ProxySocket::ConnectAddr(const sockaddr* address, int length)
+{
+    ResetConnect();
+    if (kind_ < kProxyDirect || kind_ > kProxyHttp || !address || length < int(sizeof(sockaddr_in)) ||
+        address->sa_family != AF_INET) {
+        error_ = kProxyNotStarted;
+        return 0;
+    }
+    sockaddr_in target{};
+    std::memcpy(&target, address, sizeof target);
+    return Begin("", target.sin_addr.s_addr, target);
+}
+
+int ProxySocket::Begin(const std::string& name, DWORD address, const sockaddr_in& target)
+{
+    // Started now; the first request goes out once the proxy answers the connect.
+    if (kind_ != kProxyDirect && !handshake_.Start(kind_, name, address, ntohs(target.sin_port), useCredentials_,
+                                                   user_, password_)) {
         error_ = handshake_.error();
         return 0;
     }
     pending_ = handshake_.TakeOutput();
-
     sockaddr_in peer{};
     if (kind_ == kProxyDirect)
         peer = target;
@@ -402,10 +423,7 @@ int ProxySocket::StartProxyConnection(const sockaddr_in& peer)
 
 int ProxySocket::RequestBind(DWORD targetAddress)
 {
-    error_ = kProxyOk;
-    ready_ = false;
-    connecting_ = false;
-    pending_.clear();
+    ResetConnect();
     if (kind_ == kProxyDirect ||
         !handshake_.Start(kind_, "", targetAddress, 0, useCredentials_, user_, password_, kProxyBind)) {
         error_ = kind_ == kProxyDirect ? kProxyNotStarted : handshake_.error();

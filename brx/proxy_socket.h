@@ -101,6 +101,9 @@ public:
     // Creates a non-blocking socket if there is none and starts connecting to
     // the proxy (kind 0: to the target). Returns nonzero when under way.
     int ConnectHost(const char* host, unsigned port);
+    // The same for a target given as an IPv4 address: the proxy is asked for
+    // the address, no name travels.
+    int ConnectAddr(const sockaddr* address, int length);
     // Asks the proxy to listen for a connection from targetAddress (network
     // order); OnProxyBound tells where, OnAccept when it came. Directly: 0.
     int RequestBind(DWORD targetAddress);
@@ -142,6 +145,8 @@ protected:
 
 private:
     void Fail(int error);
+    void ResetConnect();
+    int Begin(const std::string& name, DWORD address, const sockaddr_in& target);
     void Flush();
     int StartProxyConnection(const sockaddr_in& peer);
 

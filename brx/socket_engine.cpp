@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -68,11 +69,16 @@ namespace {
 constexpr unsigned kReceiveSize = 128 * 1024;
 constexpr DWORD kWritableWaitMs = 1000;
 constexpr unsigned kMaxKeyHost = 31;
+// How long Close waits for the socket thread, and for requests to leave.
+constexpr DWORD kThreadEndWaitMs = 200;
+constexpr int kRequestsWaitMs = 3000;
 constexpr std::size_t kMaxResolveHost = 127;
 
 volatile LONG g_socketIdCounter = 0;
 
-constexpr int kReplySpins = 4000;
+// A reply over loopback may come within a few microseconds: look for it that
+// long before going to sleep on the event, which costs a wake-up.
+constexpr auto kReplySpin = std::chrono::microseconds(4);
 
 inline void CpuRelax()
 {
@@ -207,15 +213,67 @@ int IsSocketConnected(int socket)
     return getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &len) == 0 ? 1 : 0;
 }
 
+// What the socket thread works with, shared by the engine, the thread and
+// every request in progress: whoever lets go last closes the descriptor and
+// the events, so that Close never frees what a thread still uses.
+struct SocketEngine::Link {
+    Link(int socket, HWND window, DWORD thread, LONG id) : fd(socket), ownerWindow(window), ownerThread(thread), socketId(id)
+    {
+        quitEvent = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+        readyEvent = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    }
+    ~Link()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        CloseHandle(readyEvent);
+        CloseHandle(quitEvent);
+    }
+    Link(const Link&) = delete;
+    Link& operator=(const Link&) = delete;
+
+    bool Quitting() const { return quitting.load(std::memory_order_acquire); }
+
+    const int fd;
+    HANDLE quitEvent;   // set by Close: waits of requests and sends end
+    HANDLE readyEvent;  // set when the socket thread's loop runs
+    std::atomic<bool> quitting{false};
+    const HWND ownerWindow;
+    const DWORD ownerThread;
+    const LONG socketId;  // as the contexts of this connection carry it
+    // How received messages are decoded (the key bytes are the owner's).
+    const BYTE* key = nullptr;
+    int keyBits = 0;
+    int cipherFlags = 0;
+    int compressFlags = 0;
+    unsigned maximumChunk = kMaxChunk;
+    // The engine, for its receive hook, until Close lets the thread go.
+    std::mutex engineGuard;
+    SocketEngine* engine = nullptr;
+    std::atomic<LONG> bytesReceived{0};
+    std::atomic<LONG> readEvents{0};
+    // Socket thread only.
+    std::shared_ptr<SocketConnection> connection;  // the one a TCP read feeds
+    bool awaitGreeting = false;
+    bool linkDown = false;  // closed or reset reported, watch removed
+    int watch = 0;
+    HWND window = nullptr;
+    std::unique_ptr<BYTE[]> receiveBuffer;
+};
+
 // The framing layer's deliveries, bound to one connection.
 struct SocketEngine::Sink : FrameSink {
-    Sink(SocketEngine& e, SocketConnection& c) : engine(e), connection(c) {}
-    void DeliverMessage(const BYTE* bytes, unsigned length) override { engine.DeliverMessage(bytes, length); }
+    Sink(Link& l, SocketConnection& c) : link(l), connection(c) {}
+    void DeliverMessage(const BYTE* bytes, unsigned length) override
+    {
+        SocketEngine::DeliverMessage(link, bytes, length);
+    }
     void DeliverReply(const BYTE* bytes, unsigned length) override
     {
-        engine.DeliverReply(connection, bytes, length);
+        SocketEngine::DeliverReply(link, connection, bytes, length);
     }
-    SocketEngine& engine;
+    bool Quitting() const override { return link.Quitting(); }
+    Link& link;
     SocketConnection& connection;
 };
 
@@ -259,58 +317,82 @@ int SocketEngine::Attach(int socket, HWND ownerWindow, DWORD ownerThread, int aw
                   port, connectTimeout, true);
 }
 
+std::shared_ptr<SocketEngine::Link> SocketEngine::CurrentLink() const
+{
+    Lock lock(&engineLock_);
+    return link_;
+}
+
 int SocketEngine::Create(int socket, HWND ownerWindow, DWORD ownerThread, int awaitGreeting, const BYTE* greeting,
                          int greetingLength, DWORD greetingTimeoutMs, const char* host, int port, int connectTimeout,
                          bool attach)
 {
-    ownerWindow_ = ownerWindow;
-    ownerThread_ = ownerThread;
-    awaitGreeting_ = awaitGreeting;
-    linkDown_ = false;
-    quitEvent_ = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-    readyEvent_ = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-    socket_ = socket;
     SetSocketId(InterlockedIncrement(&g_socketIdCounter));
+    auto link = std::make_shared<Link>(socket, ownerWindow, ownerThread, GetSocketId());
+    link->key = key_;
+    link->keyBits = keyBits_;
+    link->cipherFlags = cipherFlags_;
+    link->compressFlags = compressFlags_;
+    link->maximumChunk = maximumChunk_;
+    link->awaitGreeting = awaitGreeting != 0;
+    link->engine = this;
+    {
+        Lock lock(&engineLock_);
+        link_ = link;
+    }
     const int one = 1;
-    setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 
-    if (!SetNonBlocking(socket_) || (!attach && !ConnectSocket(host, port, connectTimeout)) ||
+    if (!SetNonBlocking(socket) || !ConnectSocket(host, port, connectTimeout, attach ? 1 : 0) ||
         !AddConnection(host, port)) {
         Close();
         return 0;
     }
-    if (!awaitGreeting && greeting && greetingLength > 0 && !SendRaw(greeting, greetingLength)) {
+    if (!awaitGreeting && greeting && greetingLength > 0 && !SendRaw(*link, greeting, greetingLength)) {
         Close();
         return 0;
     }
-    socketThread_ = platform::StartThread([this] { ThreadMain(); }, &socketThreadId_);
+    link->connection = FirstConnection();
+    socketThread_ = platform::StartThread([link] { ThreadMain(link); }, &socketThreadId_);
     if (!socketThread_) {
         Close();
         return 0;
     }
     // The thread either runs its loop (ready) or gives up (ends).
-    HANDLE started[2] = {readyEvent_, socketThread_};
+    HANDLE started[2] = {link->readyEvent, socketThread_};
     if (WaitForMultipleObjects(2, started, FALSE, INFINITE) != WAIT_OBJECT_0) {
         Close();
         return 0;
     }
     if (awaitGreeting)
-        return WaitGreeting(greetingTimeoutMs, host, port);
+        return WaitGreeting(*link, greetingTimeoutMs, host, port);
     return 1;
 }
 
-int SocketEngine::ConnectSocket(const char* host, int port, int timeoutSeconds)
+int SocketEngine::BindSocket(const char* host, int port)
 {
+    const int fd = GetSocket();
     sockaddr_in address{};
-    if (!ResolveAddress(host, port, &address))
+    if (fd < 0 || !ResolveAddress(host, port, &address))
         return 0;
-    if (::connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+    return ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 ? 1 : 0;
+}
+
+int SocketEngine::ConnectSocket(const char* host, int port, int timeoutSeconds, int attach)
+{
+    if (attach)
+        return 1;
+    const int fd = GetSocket();
+    sockaddr_in address{};
+    if (fd < 0 || !ResolveAddress(host, port, &address))
+        return 0;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
         return 1;
     if (errno != EINPROGRESS)
         return 0;
     // The time-out is real time: the network does not follow a test's clock.
     int leftMs = timeoutSeconds > 0 ? timeoutSeconds * 1000 : 0;
-    pollfd p{socket_, POLLOUT, 0};
+    pollfd p{fd, POLLOUT, 0};
     int rc;
     while ((rc = ::poll(&p, 1, leftMs)) < 0 && errno == EINTR) {
     }
@@ -318,39 +400,46 @@ int SocketEngine::ConnectSocket(const char* host, int port, int timeoutSeconds)
         return 0;
     int error = 0;
     socklen_t len = sizeof error;
-    return getsockopt(socket_, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0 ? 1 : 0;
+    return getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0 ? 1 : 0;
 }
 
 void SocketEngine::Close()
 {
-    if (quitEvent_)
-        SetEvent(quitEvent_);
+    std::shared_ptr<Link> link;
+    {
+        Lock lock(&engineLock_);
+        link.swap(link_);
+    }
+    if (link) {
+        // Everything waiting on this connection ends now; the peer sees the
+        // connection end even while the descriptor is still in use.
+        link->quitting.store(true, std::memory_order_release);
+        SetEvent(link->quitEvent);
+        ::shutdown(link->fd, SHUT_RDWR);
+    }
     if (socketThread_) {
-        // Joined before anything it uses goes away.
         PostThreadMessage(socketThreadId_, WM_QUIT, 0, 0);
-        WaitForSingleObject(socketThread_, INFINITE);
+        WaitForSingleObject(socketThread_, kThreadEndWaitMs);
         CloseHandleIf(&socketThread_);
         socketThreadId_ = 0;
     }
-    CancelAll();
-    // Requests on other threads leave at once on the quit event; the
-    // connections they hold stay alive until they do, and the socket is
-    // closed only then, so that none of them sends on a reused descriptor.
-    for (int i = 0; i < 30 && busy_ > 0; ++i)
-        Sleep(100);
-    if (socket_ >= 0) {
-        ::close(socket_);
-        socket_ = kInvalidSocket;
+    if (link) {
+        // A thread still busy (decoding a large message) goes on without the
+        // engine: it holds the link, and no longer the engine's hooks.
+        std::lock_guard<std::mutex> guard(link->engineGuard);
+        link->engine = nullptr;
     }
+    CancelAll();
+    WaitForRequests();
     SetSocketId(0);
     RemoveAllConnections();
-    busy_ = 0;
-    CloseHandleIf(&readyEvent_);
-    CloseHandleIf(&quitEvent_);
-    bytesReceived_ = 0;
-    readEvents_ = 0;
-    ownerWindow_ = nullptr;
-    ownerThread_ = 0;
+}
+
+void SocketEngine::WaitForRequests()
+{
+    // They leave at once on the quit event; the bound is only a safety net.
+    std::unique_lock<std::mutex> lock(busyLock_);
+    idle_.wait_for(lock, std::chrono::milliseconds(kRequestsWaitMs), [this] { return busy_ == 0; });
 }
 
 int SocketEngine::AddConnection(const char* host, int port)
@@ -393,12 +482,27 @@ void SocketEngine::RemoveAllConnections()
     connections_.clear();
 }
 
-int SocketEngine::GetSocket() const { return socket_; }
+int SocketEngine::GetSocket() const
+{
+    Lock lock(&engineLock_);
+    return link_ ? link_->fd : kInvalidSocket;
+}
+
 LONG SocketEngine::GetSocketId() const { return socketId_.load(); }
 void SocketEngine::SetSocketId(LONG id) { socketId_.store(id); }
-int SocketEngine::IsConnected() const { return IsSocketConnected(socket_); }
-LONG SocketEngine::BytesReceived() const { return bytesReceived_.load(); }
-LONG SocketEngine::ReadEvents() const { return readEvents_.load(); }
+int SocketEngine::IsConnected() const { return IsSocketConnected(GetSocket()); }
+
+LONG SocketEngine::BytesReceived() const
+{
+    const auto link = CurrentLink();
+    return link ? link->bytesReceived.load() : 0;
+}
+
+LONG SocketEngine::ReadEvents() const
+{
+    const auto link = CurrentLink();
+    return link ? link->readEvents.load() : 0;
+}
 
 int SocketEngine::SetCodec(const BYTE* key, int keyBits, int cipherFlags, int compressFlags)
 {
@@ -411,44 +515,44 @@ int SocketEngine::SetCodec(const BYTE* key, int keyBits, int cipherFlags, int co
 
 int SocketEngine::FilterReceived(SocketConnection*, const BYTE*, int) { return 0; }
 
-int SocketEngine::SendBuffer(const BYTE* data, unsigned n)
+int SocketEngine::SendBuffer(const Link& link, const BYTE* data, unsigned n)
 {
     unsigned sent = 0;
     while (sent < n) {
-        ssize_t r = ::send(socket_, data + sent, n - sent, MSG_NOSIGNAL);
+        ssize_t r = ::send(link.fd, data + sent, n - sent, MSG_NOSIGNAL);
         if (r > 0) {
             sent += unsigned(r);
             continue;
         }
         if (r < 0 && errno == EINTR)
             continue;
-        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitWritable(socket_, quitEvent_))
+        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitWritable(link.fd, link.quitEvent))
             continue;
         break;
     }
     return int(sent);
 }
 
-int SocketEngine::SendRaw(const BYTE* data, int n)
+int SocketEngine::SendRaw(const Link& link, const BYTE* data, int n)
 {
-    if (socket_ < 0 || n < 0 || (n && !data))
+    if (n < 0 || (n && !data))
         return 0;
     ByteBuffer block;
     const BYTE word[4] = {BYTE(n), BYTE(n >> 8), BYTE(n >> 16), BYTE(n >> 24)};
     block.Append(word, 4);
     if (n)
         block.Append(data, unsigned(n));
-    return SendBuffer(block.GetAt(0), block.GetLength()) == int(block.GetLength()) ? 1 : 0;
+    return SendBuffer(link, block.GetAt(0), block.GetLength()) == int(block.GetLength()) ? 1 : 0;
 }
 
-int SocketEngine::WaitGreeting(DWORD milliseconds, const char* host, int port)
+int SocketEngine::WaitGreeting(const Link& link, DWORD milliseconds, const char* host, int port)
 {
     auto connection = FindConnection(host, port);
     if (!connection)
         connection = FirstConnection();
     if (!connection)
         return 0;
-    HANDLE waits[2] = {quitEvent_, connection->replyEvent};
+    HANDLE waits[2] = {link.quitEvent, connection->replyEvent};
     if (WaitForMultipleObjects(2, waits, FALSE, milliseconds) != WAIT_OBJECT_0 + 1)
         return 0;
     ResetEvent(connection->replyEvent);
@@ -460,17 +564,29 @@ int SocketEngine::SendRequest(const MessageContext* context, const MessageRecord
                               const char* host, int port)
 {
     struct Busy {
-        explicit Busy(std::atomic<LONG>& c) : counter(c) { ++counter; }
-        ~Busy() { --counter; }
-        std::atomic<LONG>& counter;
-    } busy(busy_);
+        explicit Busy(SocketEngine& e) : engine(e)
+        {
+            std::lock_guard<std::mutex> lock(engine.busyLock_);
+            ++engine.busy_;
+        }
+        ~Busy()
+        {
+            std::lock_guard<std::mutex> lock(engine.busyLock_);
+            if (--engine.busy_ == 0)
+                engine.idle_.notify_all();
+        }
+        SocketEngine& engine;
+    } busy(*this);
 
     if (!context || !request)
         return 0;
+    // The link keeps the descriptor and the events alive for this request,
+    // whatever Close does meanwhile.
+    const std::shared_ptr<Link> link = CurrentLink();
     auto connection = FindConnection(host, port);
     if (!connection)
         connection = FirstConnection();
-    if (!connection || connection->cancelled || socket_ < 0 || !quitEvent_)
+    if (!link || !connection || connection->cancelled || link->Quitting())
         return 0;
     if (timedOut)
         *timedOut = 0;
@@ -532,25 +648,25 @@ int SocketEngine::SendRequest(const MessageContext* context, const MessageRecord
             pieces[2 * i] = iovec{connection->heads.GetAt(i * kFrameHeadSize), kFrameHeadSize};
             pieces[2 * i + 1] = iovec{const_cast<BYTE*>(body + at), n};
         }
-        if (!SendPieces(socket_, quitEvent_, pieces.data(), pieces.size()))
+        if (!SendPieces(link->fd, link->quitEvent, pieces.data(), pieces.size()))
             return 0;
     } else {
         ByteBuffer& frames = connection->frames;
         if (!connection->framing.ComposeFrames(connection->chunks, replyExpected, withCrc, &frames, &serial))
             return 0;
-        if (frames.GetLength() && SendBuffer(frames.GetAt(0), frames.GetLength()) != int(frames.GetLength()))
+        if (frames.GetLength() &&
+            SendBuffer(*link, frames.GetAt(0), frames.GetLength()) != int(frames.GetLength()))
             return 0;
     }
     sending.reset();
     if (!replyExpected)
         return 1;
 
-    // A reply over loopback comes within microseconds: look for it briefly
-    // before going to sleep on the event, which costs a wake-up.
-    for (int spin = 0; spin < kReplySpins && connection->replyPosted.load(std::memory_order_acquire) != serial;
-         ++spin)
+    const auto spinEnd = std::chrono::steady_clock::now() + kReplySpin;
+    while (connection->replyPosted.load(std::memory_order_acquire) != serial &&
+           std::chrono::steady_clock::now() < spinEnd)
         CpuRelax();
-    HANDLE waits[2] = {quitEvent_, connection->replyEvent};
+    HANDLE waits[2] = {link->quitEvent, connection->replyEvent};
     for (;;) {
         const DWORD passed = GetTickCount() - start;
         const DWORD left = passed >= timeoutMs ? 0 : timeoutMs - passed;
@@ -578,45 +694,50 @@ DWORD SocketEngine::WaitForReply(DWORD count, const HANDLE* handles, DWORD milli
     return WaitForMultipleObjects(count, handles, FALSE, milliseconds);
 }
 
-void SocketEngine::ThreadMain()
+void SocketEngine::ThreadMain(const std::shared_ptr<Link>& shared)
 {
+    Link& link = *shared;
     platform::EnsureMessageQueue();
-    socketWindow_ = platform::CreateMessageWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
-    watch_ = platform::WatchDescriptor(socket_, POLLIN, [this](short revents) { OnSocketReady(revents); });
-    if (!socketWindow_ || watch_ <= 0) {
-        if (socketWindow_)
-            DestroyWindow(socketWindow_);
-        socketWindow_ = nullptr;
+    link.window = platform::CreateMessageWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
+    link.watch = platform::WatchDescriptor(link.fd, POLLIN, [&link](short) { OnSocketReady(link); });
+    if (!link.window || link.watch <= 0) {
+        if (link.watch > 0)
+            platform::RemoveWatch(link.watch);
+        if (link.window)
+            DestroyWindow(link.window);
+        link.window = nullptr;
         return;
     }
-    SetEvent(readyEvent_);
+    SetEvent(link.readyEvent);
     MSG msg;
-    while (GetMessage(&msg, nullptr, 0, 0) > 0)
+    while (!link.Quitting() && GetMessage(&msg, nullptr, 0, 0) > 0)
         DispatchMessage(&msg);
-    if (watch_ > 0)
-        platform::RemoveWatch(watch_);
-    watch_ = 0;
-    DestroyWindow(socketWindow_);
-    socketWindow_ = nullptr;
+    if (link.watch > 0)
+        platform::RemoveWatch(link.watch);
+    link.watch = 0;
+    DestroyWindow(link.window);
+    link.window = nullptr;
 }
 
-void SocketEngine::OnSocketReady(short /*revents*/)
+void SocketEngine::OnSocketReady(Link& link)
 {
-    if (linkDown_)
+    if (link.linkDown || link.Quitting())
         return;
-    ++readEvents_;
+    ++link.readEvents;
     bool closed = false;
     bool failed = false;
-    auto connection = FirstConnection();
-    if (!receiveBuffer_)
-        receiveBuffer_.reset(new (std::nothrow) BYTE[kReceiveSize]);
-    BYTE* buffer = receiveBuffer_.get();
+    SocketConnection* connection = link.connection.get();
+    if (!link.receiveBuffer)
+        link.receiveBuffer.reset(new (std::nothrow) BYTE[kReceiveSize]);
+    BYTE* buffer = link.receiveBuffer.get();
     if (!buffer)
         return;  // the level-triggered watch comes back
-    const bool greetingRead = awaitGreeting_ != 0;
+    const bool greetingRead = link.awaitGreeting;
     FeedResult result = FeedResult::Ok;
-    for (;;) {
-        ssize_t r = ::recv(socket_, buffer, kReceiveSize, MSG_DONTWAIT);
+    // Between reads (and, inside the framing, between frames) the quit flag
+    // is looked at, so that a closing engine is let go soon.
+    while (!link.Quitting()) {
+        ssize_t r = ::recv(link.fd, buffer, kReceiveSize, MSG_DONTWAIT);
         if (r == 0) {
             closed = true;
             break;
@@ -627,52 +748,72 @@ void SocketEngine::OnSocketReady(short /*revents*/)
             failed = errno != EAGAIN && errno != EWOULDBLOCK;
             break;
         }
-        bytesReceived_ += LONG(r);
-        if (!connection || FilterReceived(connection.get(), buffer, int(r)))
+        link.bytesReceived += LONG(r);
+        if (!connection)
             continue;
+        {
+            std::lock_guard<std::mutex> guard(link.engineGuard);
+            if (!link.engine || link.engine->FilterReceived(connection, buffer, int(r)))
+                continue;
+        }
         if (greetingRead)
             continue;  // the peer's greeting and whatever came with it
-        Sink sink(*this, *connection);
-        FrameOrigin origin{DWORD(socket_), DWORD(GetSocketId())};
+        Sink sink(link, *connection);
+        FrameOrigin origin{DWORD(link.fd), DWORD(link.socketId)};
         FeedResult step = connection->framing.Feed(buffer, unsigned(r), origin, sink);
         if (step == FeedResult::Broken)
             result = step;
     }
+    if (link.Quitting())
+        return;  // a closing engine reports nothing more
     if (greetingRead && connection) {
-        awaitGreeting_ = 0;
+        link.awaitGreeting = false;
         connection->framing.DropReceived();
         SetEvent(connection->replyEvent);
     }
     if (result == FeedResult::Broken)
-        NotifyError();
+        Notify(link, kMessageIdError);
     if (failed || closed) {
         // Reported once; the level-triggered watch would repeat it for ever.
-        linkDown_ = true;
-        platform::RemoveWatch(watch_);
-        watch_ = 0;
-        if (failed)
-            NotifyError();
-        else
-            NotifyClosed();
+        link.linkDown = true;
+        platform::RemoveWatch(link.watch);
+        link.watch = 0;
+        Notify(link, failed ? kMessageIdError : kMessageIdClosed);
     }
 }
 
-void SocketEngine::DeliverMessage(const BYTE* bytes, unsigned length)
+void SocketEngine::Post(Link& link, MessageContext* context, MessageRecord* record)
 {
-    MessageContext* context = nullptr;
-    MessageRecord* record = nullptr;
-    if (!DecodeMessage(bytes, int(length), &context, &record, key_, keyBits_, cipherFlags_, compressFlags_,
-                       int(maximumChunk_)))
-        return;
-    Post(context, record);
+    BOOL posted = FALSE;
+    const auto w = reinterpret_cast<WPARAM>(context);
+    const auto l = reinterpret_cast<LPARAM>(record);
+    // After Close nothing of this connection reaches the owner.
+    if (!link.Quitting()) {
+        if (link.ownerWindow)
+            posted = PostMessage(link.ownerWindow, WM_NET_NOTIFY, w, l);
+        else if (link.ownerThread)
+            posted = PostThreadMessage(link.ownerThread, WM_NET_NOTIFY, w, l);
+    }
+    if (!posted)
+        FreeDecodedMessage(context, record);
 }
 
-void SocketEngine::DeliverReply(SocketConnection& connection, const BYTE* bytes, unsigned length)
+void SocketEngine::DeliverMessage(Link& link, const BYTE* bytes, unsigned length)
 {
     MessageContext* context = nullptr;
     MessageRecord* record = nullptr;
-    if (!DecodeMessage(bytes, int(length), &context, &record, key_, keyBits_, cipherFlags_, compressFlags_,
-                       int(maximumChunk_)))
+    if (!DecodeMessage(bytes, int(length), &context, &record, link.key, link.keyBits, link.cipherFlags,
+                       link.compressFlags, int(link.maximumChunk)))
+        return;
+    Post(link, context, record);
+}
+
+void SocketEngine::DeliverReply(Link& link, SocketConnection& connection, const BYTE* bytes, unsigned length)
+{
+    MessageContext* context = nullptr;
+    MessageRecord* record = nullptr;
+    if (!DecodeMessage(bytes, int(length), &context, &record, link.key, link.keyBits, link.cipherFlags,
+                       link.compressFlags, int(link.maximumChunk)))
         return;  // the requester times out
     {
         Lock lock(&connection.replyLock);
@@ -686,12 +827,10 @@ void SocketEngine::DeliverReply(SocketConnection& connection, const BYTE* bytes,
     delete context;
 }
 
-void SocketEngine::NotifyError() { Notify(kMessageIdError); }
-void SocketEngine::NotifyClosed() { Notify(kMessageIdClosed); }
-
-void SocketEngine::Notify(DWORD messageId)
+// The made-up record of a lost connection (closed) or a broken stream (error).
+void SocketEngine::Notify(Link& link, DWORD messageId)
 {
-    if (!ownerWindow_ && !ownerThread_)
+    if (!link.ownerWindow && !link.ownerThread)
         return;
     auto* context = new (std::nothrow) MessageContext{};
     auto* record = new (std::nothrow) MessageRecord{};
@@ -700,21 +839,8 @@ void SocketEngine::Notify(DWORD messageId)
         delete record;
         return;
     }
-    context->socket = DWORD(socket_);
-    context->socketId = DWORD(GetSocketId());
+    context->socket = DWORD(link.fd);
+    context->socketId = DWORD(link.socketId);
     record->head[1] = messageId;
-    Post(context, record);
-}
-
-void SocketEngine::Post(MessageContext* context, MessageRecord* record)
-{
-    BOOL posted = FALSE;
-    const auto w = reinterpret_cast<WPARAM>(context);
-    const auto l = reinterpret_cast<LPARAM>(record);
-    if (ownerWindow_)
-        posted = PostMessage(ownerWindow_, WM_NET_NOTIFY, w, l);
-    else if (ownerThread_)
-        posted = PostThreadMessage(ownerThread_, WM_NET_NOTIFY, w, l);
-    if (!posted)
-        FreeDecodedMessage(context, record);
+    Post(link, context, record);
 }

@@ -8,8 +8,10 @@
 // message id 1 (closed) or 2 (error).
 #pragma once
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "brx/frame.h"
@@ -50,8 +52,11 @@ public:
     // Takes over a connected socket (it becomes the engine's to close, also on failure).
     virtual int Attach(int socket, HWND ownerWindow, DWORD ownerThread, int awaitGreeting, const BYTE* greeting,
                        int greetingLength, DWORD greetingTimeoutMs, const char* host, int port, int connectTimeout);
-    // Ends the socket thread (and waits for it), closes the socket, ends any
-    // waiting request and removes the connections. Harmless when idle.
+    // Ends the socket thread, closes the socket, ends any waiting request and
+    // removes the connections; returns within about 200 ms of the thread's
+    // time even while it decodes, leaving whatever the thread or a request
+    // still uses to them (the descriptor closes when the last one lets go).
+    // Harmless when idle.
     virtual void Close();
 
     // Sends one message; when its context expects a reply, waits up to
@@ -62,6 +67,8 @@ public:
                             int* timedOut, DWORD timeoutMs, int cipherFlags, int compressFlags, int crcFlag,
                             const char* host = nullptr, int port = 0);
 
+    // The connection's descriptor, kInvalidSocket when idle; safe to read on
+    // any thread.
     virtual int GetSocket() const;
     virtual LONG GetSocketId() const;
     virtual void SetSocketId(LONG id);
@@ -69,44 +76,52 @@ public:
     // The key is not copied: it must outlive the engine. Set before Connect.
     virtual int SetCodec(const BYTE* key, int keyBits, int cipherFlags, int compressFlags);
 
+    // Binds the socket being connected to a local address and port (from an
+    // overridden ConnectSocket); 0 without a socket.
+    virtual int BindSocket(const char* host, int port);
+
     // Totals since the connection was made.
     LONG BytesReceived() const;
     LONG ReadEvents() const;
 
 protected:
     // Nonzero keeps received bytes out of the connection's receive buffer.
+    // Runs on the socket thread.
     virtual int FilterReceived(SocketConnection* connection, const BYTE* bytes, int count);
+    // Brings the new socket to its peer (time-out in seconds); when attaching
+    // it is connected already. A subclass may bind it first (BindSocket).
+    virtual int ConnectSocket(const char* host, int port, int timeoutSeconds, int attach);
     // How SendRequest waits for its reply: WaitForMultipleObjects (any of
     // them). An owner whose thread must keep something alive meanwhile
     // (a status window) waits its own way, with the same result.
     virtual DWORD WaitForReply(DWORD count, const HANDLE* handles, DWORD milliseconds);
 
 private:
+    struct Link;
     struct Sink;
     int Create(int socket, HWND ownerWindow, DWORD ownerThread, int awaitGreeting, const BYTE* greeting,
                int greetingLength, DWORD greetingTimeoutMs, const char* host, int port, int connectTimeout,
                bool attach);
-    int ConnectSocket(const char* host, int port, int timeoutSeconds);
+    std::shared_ptr<Link> CurrentLink() const;
     int AddConnection(const char* host, int port);
     std::shared_ptr<SocketConnection> FindConnection(const char* host, int port);
     std::shared_ptr<SocketConnection> FirstConnection();
     void CancelAll();
     void RemoveAllConnections();
-    int SendRaw(const BYTE* data, int n);
-    int SendBuffer(const BYTE* data, unsigned n);
-    int WaitGreeting(DWORD milliseconds, const char* host, int port);
+    void WaitForRequests();
+    int WaitGreeting(const Link& link, DWORD milliseconds, const char* host, int port);
 
-    // Socket thread.
-    void ThreadMain();
-    void OnSocketReady(short revents);
-    void DeliverMessage(const BYTE* bytes, unsigned length);
-    void DeliverReply(SocketConnection& connection, const BYTE* bytes, unsigned length);
-    void NotifyError();
-    void NotifyClosed();
-    void Notify(DWORD messageId);
-    void Post(MessageContext* context, MessageRecord* record);
+    static int SendRaw(const Link& link, const BYTE* data, int n);
+    static int SendBuffer(const Link& link, const BYTE* data, unsigned n);
 
-    int socket_ = kInvalidSocket;
+    // Socket thread: everything it touches lives in its Link.
+    static void ThreadMain(const std::shared_ptr<Link>& link);
+    static void OnSocketReady(Link& link);
+    static void DeliverMessage(Link& link, const BYTE* bytes, unsigned length);
+    static void DeliverReply(Link& link, SocketConnection& connection, const BYTE* bytes, unsigned length);
+    static void Notify(Link& link, DWORD messageId);
+    static void Post(Link& link, MessageContext* context, MessageRecord* record);
+
     std::atomic<LONG> socketId_{0};
     const BYTE* key_;
     int keyBits_;
@@ -114,20 +129,13 @@ private:
     int compressFlags_;
     int alwaysCrc_;
     unsigned maximumChunk_;
-    int awaitGreeting_ = 0;
-    HWND ownerWindow_ = nullptr;
-    DWORD ownerThread_ = 0;
-    HANDLE socketThread_ = nullptr;
+    HANDLE socketThread_ = nullptr;  // the owner's thread only
     DWORD socketThreadId_ = 0;
-    HANDLE quitEvent_ = nullptr;
-    HANDLE readyEvent_ = nullptr;
-    HWND socketWindow_ = nullptr;
-    int watch_ = 0;
-    bool linkDown_ = false;  // socket thread: closed or reset reported, watch removed
-    std::unique_ptr<BYTE[]> receiveBuffer_;  // socket thread's reads
-    std::atomic<LONG> bytesReceived_{0};
-    std::atomic<LONG> readEvents_{0};
-    CRITICAL_SECTION engineLock_;
+    mutable CRITICAL_SECTION engineLock_;  // guards link_ and the connection map
+    std::shared_ptr<Link> link_;
     std::map<std::string, std::shared_ptr<SocketConnection>> connections_;
-    std::atomic<LONG> busy_{0};
+    // Requests in progress, waited for by Close.
+    std::mutex busyLock_;
+    std::condition_variable idle_;
+    int busy_ = 0;
 };

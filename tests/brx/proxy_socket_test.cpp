@@ -15,6 +15,7 @@
 #include "platform/core/message_queue.h"
 #include "tests/support/clock_steps.h"
 #include "tests/support/net/fake_proxy.h"
+#include "tests/support/net/loopback_server.h"
 #include "tests/support/net/proxy_launcher.h"
 #include "tests/support/net/test_peer.h"
 
@@ -328,6 +329,66 @@ TEST(ProxyBind, TheAcceptedConnectionMovesToTheOtherSocket)
     EXPECT_EQ(failed.failedCommand, kProxyBind);
     EXPECT_EQ(failed.error(), kProxyRefused);
     refusing.Join();
+}
+
+TEST(ProxyConnectAddr, AnAddressGoesToTheProxyAsAnAddressNeverAsAName)
+{
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(21300);
+    target.sin_addr.s_addr = Address("10.0.0.5");
+    struct Case {
+        int kind;
+        std::string request;  // the connect request, after any method exchange
+    } cases[] = {
+        {kProxySocks4, S({4, 1, 0x53, 0x34, 10, 0, 0, 5, 0})},
+        {kProxySocks4a, S({4, 1, 0x53, 0x34, 10, 0, 0, 5, 0})},
+        {kProxySocks5, S({5, 1, 0, 1, 10, 0, 0, 5, 0x53, 0x34})},
+        {kProxyHttp, "CONNECT 10.0.0.5:21300 HTTP/1.1\r\nHost: 10.0.0.5:21300\r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        FakeProxy fake;
+        std::string request;
+        fake.Serve([&](FakeProxy& f) {
+            if (!f.Accept())
+                return;
+            if (c.kind == kProxySocks5) {
+                f.Read(3);
+                f.Send(S({5, 0}));
+            }
+            request = f.Read(c.request.size());
+            if (c.kind == kProxyHttp)
+                f.Send("HTTP/1.1 200 OK\r\n\r\n");
+            else if (c.kind == kProxySocks5)
+                f.Send(S({5, 0, 0, 1, 10, 0, 0, 5, 0x53, 0x34}));
+            else
+                f.Send(S({0, 90, 0, 0, 0, 0, 0, 0}));
+            f.Read(1, 2000);  // until the client hangs up
+        });
+        ProxySocket socket;
+        socket.SetProxy(c.kind, "127.0.0.1", fake.port());
+        ASSERT_EQ(socket.ConnectAddr(reinterpret_cast<const sockaddr*>(&target), sizeof target), 1);
+        EXPECT_TRUE(Drive(socket, [&] { return socket.tunnelReady(); }));
+        socket.Close();
+        fake.Join();
+        EXPECT_EQ(request, c.request);
+    }
+    // Directly, the address is the peer itself; an address of another family is refused.
+    nettest::LoopbackServer server;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(std::uint16_t(server.port()));
+    local.sin_addr.s_addr = Address("127.0.0.1");
+    server.Serve([&] { server.Accept(5000); });
+    ProxySocket direct;
+    ASSERT_EQ(direct.ConnectAddr(reinterpret_cast<const sockaddr*>(&local), sizeof local), 1);
+    EXPECT_TRUE(Drive(direct, [&] { return direct.tunnelReady(); }));
+    server.Join();
+    sockaddr other = {};
+    other.sa_family = AF_UNIX;
+    EXPECT_EQ(direct.ConnectAddr(&other, sizeof other), 0);
+    EXPECT_EQ(direct.error(), kProxyNotStarted);
 }
 
 struct ProxyEndToEnd : testing::Test {

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -524,4 +526,103 @@ TEST_F(SocketEngineTest, CloseEndsARequestStuckSendingBeforeTheSocketGoes)
     EXPECT_EQ(engine.GetSocket(), kInvalidSocket);
 }
 
+// An engine that counts what its socket thread reads.
+struct CountingEngine : SocketEngine {
+    CountingEngine() : SocketEngine(nullptr, 0, 0, 0, 1, 4000) {}
+    int FilterReceived(SocketConnection*, const BYTE*, int count) override
+    {
+        received += count;
+        return 0;
+    }
+    std::atomic<long> received{0};
+};
+
+TEST(SocketEngineClose, ReturnsWhileTheThreadDecodesAndLeavesItWhatItUses)
+{
+    platform::EnsureMessageQueue();
+    DrainNotices();
+    TestPeer peer(Bytes(kKey, kKey + 16));
+    // Close comes right when the last bytes of a large message are in: the
+    // thread is at its decode (the largest piece of work it has).
+    Bytes data(kMaxMessageBody - 64);
+    unsigned x = 7;
+    for (auto& b : data) {
+        x = x * 1103515245 + 12345;
+        b = BYTE(x >> 24);  // no compression to speak of: every stage does full work
+    }
+    const std::uint32_t head[6] = {0, 221170, 0, 0, 0, 0};
+    nettest::PeerFrame first;
+    first.serial = 1;
+    const Bytes wire = nettest::FrameBody(nettest::EncodeBody(head, data, Bytes(kKey, kKey + 16), true), first);
+    std::chrono::steady_clock::duration closing{};
+    {
+        auto engine = std::make_unique<CountingEngine>();
+        engine->SetCodec(kKey, 128, kMethodAes, kMethodZlib);
+        peer.Serve([](TestPeer& p) { p.Accept(); });
+        ASSERT_EQ(engine->Connect("127.0.0.1", peer.port(), 10, nullptr, GetCurrentThreadId(), 0, nullptr, 0, 0, 0),
+                  1);
+        peer.Join();
+        peer.Serve([&](TestPeer& p) { p.SendRaw(wire); });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (engine->received < long(wire.size()) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        ASSERT_EQ(engine->received, long(wire.size()));
+        const auto start = std::chrono::steady_clock::now();
+        engine->Close();
+        closing = std::chrono::steady_clock::now() - start;
+        // The engine goes at once; a thread still decoding must not need it.
+    }
+    peer.Join();
+    // The thread's wait is 200 ms; the rest is slack for a loaded machine.
+    EXPECT_LT(closing, std::chrono::milliseconds(1000));
+    EXPECT_EQ(DrainNotices(), 0) << "a closed engine's thread still posted";
+}
+
+// Binds its socket to a chosen local port before connecting.
+struct BindingEngine : SocketEngine {
+    explicit BindingEngine(int localPort) : SocketEngine(nullptr, 0, 0, 0, 1, 4000), port(localPort) {}
+    int ConnectSocket(const char* host, int p, int timeoutSeconds, int attach) override
+    {
+        bound = BindSocket("127.0.0.1", port);
+        return SocketEngine::ConnectSocket(host, p, timeoutSeconds, attach);
+    }
+    int port;
+    int bound = -1;
+};
+
+TEST(SocketEngineBind, TheSocketLeavesFromTheBoundAddress)
+{
+    platform::EnsureMessageQueue();
+    // A free local port: taken and given back.
+    int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    getsockname(probe, reinterpret_cast<sockaddr*>(&a), &len);
+    const int localPort = ntohs(a.sin_port);
+    close(probe);
+
+    TestPeer peer(Bytes(kKey, kKey + 16));
+    int seenPort = 0;
+    peer.Serve([&](TestPeer& p) {
+        if (!p.Accept())
+            return;
+        sockaddr_in from{};
+        socklen_t n = sizeof from;
+        getpeername(p.clientSocket(), reinterpret_cast<sockaddr*>(&from), &n);
+        seenPort = ntohs(from.sin_port);
+    });
+    BindingEngine engine(localPort);
+    EXPECT_EQ(engine.BindSocket("127.0.0.1", localPort), 0) << "no socket to bind while idle";
+    ASSERT_EQ(engine.Connect("127.0.0.1", peer.port(), 10, nullptr, GetCurrentThreadId(), 0, nullptr, 0, 0, 0), 1);
+    peer.Join();
+    EXPECT_EQ(engine.bound, 1);
+    EXPECT_EQ(seenPort, localPort);
+    engine.Close();
+    DrainNotices();
+}
+
 }  // namespace
+

@@ -66,6 +66,7 @@ public:
     void CloseClient();
     void ResetClient();  // an RST instead of a FIN
     int nextSerial() { return ++notifySerial_; }
+    int clientSocket() const { return server_.client(); }
 
 private:
     Bytes key_;
