@@ -1,7 +1,8 @@
-// Row kernels of the straight blend operations: one rule applied along a row
-// of source pixels onto a row of canvas pixels. Each kernel set is the same
-// source built for one instruction set; the best one the processor runs is
-// chosen at start-up, and the plain set stays for tests to compare against.
+// Row kernels of the straight blend operations: one rule applied along the
+// rows of a rectangle of source pixels onto canvas pixels, one call per
+// rectangle. Each kernel set is the same source built for one instruction
+// set; the best one the processor runs is chosen at start-up, and the plain
+// set stays for tests to compare against.
 #pragma once
 #include <cstdint>
 
@@ -32,7 +33,17 @@ enum class RowOp {
     Count
 };
 
-using RowKernel = void (*)(uint32_t* dst, const uint8_t* src, int32_t count, const RowParams& params);
+// A rectangle of canvas pixels and the source pixels drawn onto it.
+struct RowBlock {
+    uint32_t* dst = nullptr;
+    int64_t dstStride = 0;  // canvas pixels from one row to the next
+    const uint8_t* src = nullptr;
+    int64_t srcStride = 0;  // source bytes from one row to the next
+    int32_t columns = 0;
+    int32_t rows = 0;
+};
+
+using RowKernel = void (*)(const RowBlock& block, const RowParams& params);
 
 struct RowKernelSet {
     const char* name;

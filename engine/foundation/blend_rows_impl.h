@@ -17,11 +17,17 @@ inline void ApplyRow(uint32_t* __restrict dst, const uint8_t* __restrict src, in
 inline SourceIndexAlpha IndexAlphaOf(const RowParams& p) { return SourceIndexAlpha{p.lut, p.key}; }
 inline SourceIndex IndexOf(const RowParams& p) { return SourceIndex{p.lut, p.key}; }
 
-#define ROW_KERNEL(name, source, rule)                                                        \
-    void name(uint32_t* dst, const uint8_t* src, int32_t count, [[maybe_unused]] const RowParams& p) \
-    {                                                                                          \
-        ApplyRow(dst, src, count, source, rule);                                               \
-    }
+template <class Source, class Rule>
+inline void ApplyRows(const RowBlock& b, Source source, Rule rule)
+{
+    uint32_t* dst = b.dst;
+    const uint8_t* src = b.src;
+    for (int32_t r = 0; r < b.rows; ++r, dst += b.dstStride, src += b.srcStride)
+        ApplyRow(dst, src, b.columns, source, rule);
+}
+
+#define ROW_KERNEL(name, source, rule) \
+    void name(const RowBlock& b, [[maybe_unused]] const RowParams& p) { ApplyRows(b, source, rule); }
 
 ROW_KERNEL(Over32, Source32{}, OverRule{p.factor})
 ROW_KERNEL(OverTint32, Source32{}, (OverTintRule{p.factor, p.tint, p.threshold}))

@@ -11,10 +11,14 @@ namespace {
 void RunRows(const BlitDest& dest, const Span& span, const BlitSource& src, int bytesPerPixel, RowKernel kernel,
              const RowParams& params)
 {
-    for (int32_t r = 0; r < span.rows; ++r) {
-        uint32_t* d = dest.pixels + int64_t(span.destY + r) * dest.width + span.destX;
-        kernel(d, SourceAt(src, span.srcX, span.srcY + r, bytesPerPixel), span.columns, params);
-    }
+    RowBlock block;
+    block.dst = dest.pixels + int64_t(span.destY) * dest.width + span.destX;
+    block.dstStride = dest.width;
+    block.src = SourceAt(src, span.srcX, span.srcY, bytesPerPixel);
+    block.srcStride = int64_t(src.stride) * bytesPerPixel;
+    block.columns = span.columns;
+    block.rows = span.rows;
+    kernel(block, params);
 }
 
 // The alpha operations' branches: the weight factor is 256 at full opacity

@@ -151,25 +151,58 @@ TEST(BlendOps, EveryOperationMatchesTheReference)
                             }
 }
 
-// Every kernel set this processor runs gives the plain set's bytes.
+// Every kernel set this processor runs gives the plain set's bytes: over
+// random pixels, and over runs of transparent, opaque and mixed source pixels
+// on runs of empty, opaque and half-drawn canvas pixels (what the wider sets'
+// short cuts look for), for rows starting at several offsets to their blocks.
 TEST(BlendOps, KernelSetsGiveIdenticalBytes)
 {
     const RowKernelSet& plain = PlainRowKernels();
     uint32_t lut[256];
     for (int i = 0; i < 256; ++i)
         lut[i] = 0xFF000000u | uint32_t(i * 0x010203);
-    std::vector<uint8_t> src(4 * 203);
-    std::vector<uint32_t> base(203);
+    constexpr int kPixels = 211;
     uint32_t seed = 12345;
     auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
-    for (auto& b : src)
-        b = uint8_t(next());
-    for (auto& d : base)
-        d = next() | (next() % 3 == 0 ? 0u : next() % 2 ? 0xFF000000u : 0x64000000u);
+    // Runs of 1 to 24 pixels of one alpha, of another, or of random alphas.
+    auto alphaRun = [&](int& left, uint32_t& value, uint32_t first, uint32_t second) {
+        if (left-- <= 0) {
+            const uint32_t kind = next() % 3;
+            value = kind == 0 ? first : kind == 1 ? second : 256;
+            left = int(next() % 24);
+        }
+        return value == 256 ? next() & 0xFF : value;
+    };
+    struct Rows {
+        const char* name;
+        std::vector<uint8_t> src;
+        std::vector<uint32_t> canvas;
+    };
+    std::vector<Rows> rows;
+    for (const bool runs : {false, true}) {
+        Rows r{runs ? "runs" : "random", std::vector<uint8_t>(4 * kPixels), std::vector<uint32_t>(kPixels)};
+        int sourceLeft = 0, canvasLeft = 0;
+        uint32_t sourceValue = 0, canvasValue = 0;
+        for (int i = 0; i < kPixels; ++i) {
+            for (int b = 0; b < 3; ++b)
+                r.src[size_t(4 * i + b)] = uint8_t(next());
+            r.src[size_t(4 * i + 3)] = uint8_t(runs ? alphaRun(sourceLeft, sourceValue, 0, 255) : next());
+            const uint32_t canvasAlpha = runs ? alphaRun(canvasLeft, canvasValue, 0, 255)
+                                              : (next() % 3 == 0 ? 0u : next() % 2 ? 255u : 100u);
+            r.canvas[size_t(i)] = (next() & 0xFFFFFF) | canvasAlpha << 24;
+        }
+        rows.push_back(std::move(r));
+    }
+    // Single rows at several offsets to the wider sets' blocks, and rows of a
+    // rectangle inside a wider picture.
+    const struct Block {
+        int offset, columns, rows, stride;
+    } blocks[] = {{0, 1, 1, 0},  {1, 7, 1, 0},  {5, 8, 1, 0},  {0, 9, 1, 0},
+                  {1, 33, 1, 0}, {0, 206, 1, 0}, {5, 206, 1, 0}, {3, 33, 3, 70}};
     for (int s = 1; s < RowKernelSetCount(); ++s) {
         const RowKernelSet& set = RowKernelSetAt(s);
         for (int op = 0; op < int(RowOp::Count); ++op)
-            for (uint32_t factor : {256u, 200u, 1u}) {
+            for (uint32_t factor : {256u, 255u, 200u, 1u}) {
                 RowParams p;
                 p.factor = factor;
                 p.o8 = factor > 255 ? 255 : factor;
@@ -177,12 +210,22 @@ TEST(BlendOps, KernelSetsGiveIdenticalBytes)
                 p.threshold = 40;
                 p.key = 7;
                 p.lut = lut;
-                for (int count : {1, 7, 8, 33, 203}) {
-                    std::vector<uint32_t> a(base.begin(), base.begin() + count), b = a;
-                    plain.kernels[op](a.data(), src.data(), count, p);
-                    set.kernels[op](b.data(), src.data(), count, p);
-                    ASSERT_EQ(a, b) << set.name << " op " << op << " count " << count;
-                }
+                for (const Rows& r : rows)
+                    for (const Block& k : blocks) {
+                        std::vector<uint32_t> a = r.canvas, b = a;
+                        RowBlock block;
+                        block.src = r.src.data() + 4 * k.offset;
+                        block.srcStride = 4 * k.stride;
+                        block.dstStride = k.stride;
+                        block.columns = k.columns;
+                        block.rows = k.rows;
+                        block.dst = a.data() + k.offset;
+                        plain.kernels[op](block, p);
+                        block.dst = b.data() + k.offset;
+                        set.kernels[op](block, p);
+                        ASSERT_EQ(a, b) << set.name << " op " << op << " factor " << factor << " " << r.name
+                                        << " offset " << k.offset << " columns " << k.columns << " rows " << k.rows;
+                    }
             }
     }
 }
