@@ -3,6 +3,7 @@
 // walks the lowered text itself, one keyword statement at a time.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -28,6 +29,8 @@ enum ScriptNumberMode : std::int32_t {
 class ScriptInstance {
 public:
     static constexpr int kMaxBlocks = 12;
+    // The longest text that 运算 may make.
+    static constexpr std::size_t kMaxComputedText = 65536;
 
     explicit ScriptInstance(ScriptVariables* globals = nullptr) : m_globals(globals) {}
 
@@ -92,6 +95,7 @@ private:
     ScriptStatus TakeNames();
     ScriptStatus PutValues();
     ScriptStatus Compute();
+    ScriptStatus PushComputed(ScriptValue result);
     ScriptStatus Match();
     ScriptStatus Condition(bool elseIf);
     ScriptStatus Else();

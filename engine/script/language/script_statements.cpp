@@ -528,14 +528,12 @@ ScriptStatus ScriptInstance::Compute()
     if (op.size() == 1) {
         switch (op[0]) {
         case '+':
-            m_values.push_back(left + right);
-            return SCRIPT_NEXT;
+            return PushComputed(left + right);
         case '-':
             m_values.push_back(left - right);
             return SCRIPT_NEXT;
         case '*':
-            m_values.push_back(left * right);
-            return SCRIPT_NEXT;
+            return PushComputed(left * right);
         case '/':
             m_values.push_back(left / right);
             return SCRIPT_NEXT;
@@ -578,6 +576,18 @@ ScriptStatus ScriptInstance::Compute()
         return SCRIPT_NEXT;
     }
     return Error(FormatScriptText(script_text::kMsgUnknownOperator, {op}));
+}
+
+ScriptStatus ScriptInstance::PushComputed(ScriptValue result)
+{
+    // Texts that join themselves in a loop double each pass: they end the
+    // script before they take the program's memory.
+    if (result.GetLength() > kMaxComputedText) {
+        return Error(FormatScriptText(script_text::kMsgTextTooLong,
+                                      {m_name.View(), std::to_string(kMaxComputedText)}));
+    }
+    m_values.push_back(std::move(result));
+    return SCRIPT_NEXT;
 }
 
 ScriptStatus ScriptInstance::Match()
