@@ -247,6 +247,127 @@ TEST_F(Screen, SixteenBitDisplay)
     EXPECT_EQ(screen.Canvas().pixelSize, 4);
 }
 
+TEST_F(Screen, TwentyFourBitDisplay)
+{
+    platform::SetScreenDepthForTest(24, false);
+    MemoryCanvas target(4, 2, 0);
+    GameScreen screen;
+    screen.Init(&target.dc, 4, 2);
+    EXPECT_EQ(screen.BytesPerPixel(), 3);
+    screen.SetBackgroundColor(0x785634, 0);  // canvas pixel 0xFF345678
+    screen.SetFullRedraw(1);
+    ASSERT_EQ(screen.Render(0, &target.dc), 0);
+    // B, G, R of each pixel, packed without a gap.
+    uint8_t bits[4 * 2 * 3] = {};
+    GetBitmapBits(target.bitmap, sizeof bits, bits);
+    for (size_t i = 0; i < sizeof bits; i += 3)
+        EXPECT_TRUE(bits[i] == 0x78 && bits[i + 1] == 0x56 && bits[i + 2] == 0x34) << "byte " << i;
+    // Read back in mode 1, the three-byte pixels widen to four with alpha 0.
+    screen.SetFullRedraw(0);
+    screen.SetBackgroundMode(1);
+    screen.MarkAllDirty();
+    ASSERT_EQ(screen.Render(1, &target.dc), 0);
+    EXPECT_EQ(static_cast<const uint32_t*>(screen.Canvas().pixels)[7], 0x00345678u);
+}
+
+// Background modes other than a colour and a stretched picture lay the tiles
+// out unscaled, each from its source origin in its picture.
+TEST_F(Screen, TileGridCopiesTheTileUnscaled)
+{
+    Pictures pictures;
+    std::vector<uint8_t> bytes;
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 6; ++x)
+            for (const int channel : {7, y * 40, x * 40, 255})
+                bytes.push_back(uint8_t(channel));
+    pictures.Add(2, 6, 5, 0, bytes);
+    MemoryCanvas target(8, 6, RGB(9, 9, 9));
+    GameScreen screen;
+    screen.SetPictureLookup(pictures.Lookup());
+    screen.Init(&target.dc, 8, 6);
+    ASSERT_EQ(screen.SetBackgroundImage(2, 1, 1, 4, 3, 0), 999999);
+    screen.SetBackgroundMode(3);
+    ASSERT_EQ(screen.Render(0, &target.dc), 0);
+    // The tile is the picture from (1, 1) on, 5 x 4, at the scene's top-left;
+    // no other tile exists.
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const COLORREF expected = x < 5 && y < 4 ? RGB((x + 1) * 40, (y + 1) * 40, 7) : RGB(0, 0, 0);
+            EXPECT_EQ(target.At(x, y), expected) << x << "," << y;
+        }
+}
+
+// The frame set's routine moves it to the second cell from engine time 100 on.
+int AdvanceToSecondCell(FrameSequencePlayer& player, uint32_t now)
+{
+    if (now >= 100)
+        player.sourceX = 2;
+    return 1;
+}
+
+// Each kind of picture through its own drawing routine: frame sets (advanced
+// to the frame time when their play flags ask the screen to), another
+// drawable's picture shown once more, text canvases with their tint, and a
+// kind the screen does not draw.
+TEST_F(Screen, DrawsEachPictureKind)
+{
+    Pictures pictures;
+    std::vector<uint8_t> cells;  // two 2 x 2 cells side by side: red, then blue
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            for (const int channel : {x < 2 ? 0 : 255, 0, x < 2 ? 255 : 0, 255})
+                cells.push_back(uint8_t(channel));
+    pictures.Add(1, 4, 2, kImageAlpha, cells);
+    Drawables d;
+    MemoryCanvas target(40, 10, RGB(9, 9, 9));
+    GameScreen screen;
+    screen.SetPictureLookup(pictures.Lookup());
+    screen.SetFrameAdvance(AdvanceToSecondCell);
+    screen.Init(&target.dc, 40, 10);
+    screen.SetBackgroundColor(RGB(0, 0, 0), 0);
+
+    FrameSequencePlayer played, unplayed;
+    for (FrameSequencePlayer* player : {&played, &unplayed}) {
+        player->picture = 1;
+        player->width = player->height = 2;
+    }
+    played.playFlags = kPlayAdvancedByScreen;
+    screen.AddDrawable(1, "", 1, 0, d.Geometry(3, 5, 2, 2, 1), 1.0, 1, d.Payload(kPictureFrameSet, &played));
+    screen.AddDrawable(1, "", 2, 0, d.Geometry(7, 5, 2, 2, 1), 1.0, 1, d.Payload(kPictureFrameSet, &unplayed));
+    const int32_t source = screen.AddDrawable(1, "", 3, 0, d.Geometry(11, 5, 2, 2, 1), 1.0, 1, d.Image(1, 2, 0, 2, 2));
+    BorrowedPayload borrowed{source, 1}, gone{source + 100, 1};
+    screen.AddDrawable(2, "", 4, 0, d.Geometry(15, 5, 2, 2, 1), 1.0, 1, d.Payload(kPictureBorrowed, &borrowed));
+    screen.AddDrawable(2, "", 5, 0, d.Geometry(19, 5, 2, 2, 1), 1.0, 1, d.Payload(kPictureBorrowed, &gone));
+    uint32_t text[4] = {0x80FFFFFF, 0x80FFFFFF, 0x80FFFFFF, 0x80FFFFFF};  // half-transparent white
+    TextCanvasSurface plainText{2, 2, text, 0, 0, 0, 0xff00ff, 0xff00ff};
+    TextCanvasSurface tintedText = plainText;
+    tintedText.tint = RGB(255, 0, 0);
+    screen.AddDrawable(3, "", 6, 0, d.Geometry(23, 5, 2, 2, 1), 1.0, 1, d.Payload(kPictureText, &plainText));
+    screen.AddDrawable(3, "", 7, 0, d.Geometry(27, 5, 2, 2, 1), 1.0, 1, d.Payload(kPictureText, &tintedText));
+    uint32_t items[4] = {};
+    screen.AddDrawable(3, "", 8, 0, d.Geometry(31, 5, 2, 2, 1), 1.0, 1, d.Payload(kPictureItemList, items));
+    ASSERT_EQ(screen.Render(150, &target.dc), 0);
+
+    const struct {
+        int x;
+        COLORREF colour;
+        const char* what;
+    } expected[] = {
+        {2, RGB(0, 0, 254), "a frame set the screen advances shows the second cell"},
+        {6, RGB(254, 0, 0), "a frame set the screen does not advance keeps the first"},
+        {10, RGB(0, 0, 254), "the image"},
+        {14, RGB(0, 0, 254), "the image once more, at the borrowing drawable's place"},
+        {18, RGB(0, 0, 0), "a borrowed drawable that does not exist"},
+        {22, RGB(127, 127, 127), "a text canvas over the black background"},
+        {26, RGB(254, 127, 127), "a text canvas composited over its tint"},
+        {30, RGB(0, 0, 0), "an item list, which the screen does not draw"},
+    };
+    for (const auto& e : expected) {
+        EXPECT_EQ(target.At(e.x, 4), e.colour) << e.what;
+        EXPECT_EQ(target.At(e.x + 1, 5), e.colour) << e.what;
+    }
+}
+
 TEST_F(Screen, HitTestAskTheTopLayerFirst)
 {
     Pictures pictures;
