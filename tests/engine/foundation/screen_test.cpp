@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <map>
@@ -222,52 +223,42 @@ TEST_F(Screen, FullRedrawWritesTheWholeFrameIntoTheTarget)
     EXPECT_EQ(target.At(8, 8), RGB(255, 255, 255));
 }
 
-TEST_F(Screen, SixteenBitDisplay)
+// 16-bit (5-6-5) and 24-bit displays: the frame goes out in the display's
+// pixel form, and in mode 1 the target's picture comes back as the canvas.
+TEST_F(Screen, NarrowDisplays)
 {
     EXPECT_EQ(GameScreen::PackPixel16(0xFF345678), 0x32AF);
     EXPECT_EQ(GameScreen::UnpackPixel16(0x32AF), 0x00305478u);
-    platform::SetScreenDepthForTest(16, false);
-    MemoryCanvas target(4, 2, 0);
-    GameScreen screen;
-    screen.Init(&target.dc, 4, 2);
-    EXPECT_EQ(screen.BytesPerPixel(), 2);
-    screen.SetBackgroundColor(0x785634, 0);  // canvas pixel 0xFF345678
-    screen.SetFullRedraw(1);
-    ASSERT_EQ(screen.Render(0, &target.dc), 0);
-    uint16_t bits[8] = {};
-    GetBitmapBits(target.bitmap, sizeof bits, bits);
-    EXPECT_EQ(bits[0], 0x32AF);
-    EXPECT_EQ(bits[7], 0x32AF);
-    // Read back in mode 1, the target's 16-bit picture becomes the canvas.
-    screen.SetFullRedraw(0);
-    screen.SetBackgroundMode(1);
-    screen.MarkAllDirty();
-    ASSERT_EQ(screen.Render(1, &target.dc), 0);
-    EXPECT_EQ(static_cast<const uint32_t*>(screen.Canvas().pixels)[0], 0x00305478u);
-    EXPECT_EQ(screen.Canvas().pixelSize, 4);
-}
-
-TEST_F(Screen, TwentyFourBitDisplay)
-{
-    platform::SetScreenDepthForTest(24, false);
-    MemoryCanvas target(4, 2, 0);
-    GameScreen screen;
-    screen.Init(&target.dc, 4, 2);
-    EXPECT_EQ(screen.BytesPerPixel(), 3);
-    screen.SetBackgroundColor(0x785634, 0);  // canvas pixel 0xFF345678
-    screen.SetFullRedraw(1);
-    ASSERT_EQ(screen.Render(0, &target.dc), 0);
-    // B, G, R of each pixel, packed without a gap.
-    uint8_t bits[4 * 2 * 3] = {};
-    GetBitmapBits(target.bitmap, sizeof bits, bits);
-    for (size_t i = 0; i < sizeof bits; i += 3)
-        EXPECT_TRUE(bits[i] == 0x78 && bits[i + 1] == 0x56 && bits[i + 2] == 0x34) << "byte " << i;
-    // Read back in mode 1, the three-byte pixels widen to four with alpha 0.
-    screen.SetFullRedraw(0);
-    screen.SetBackgroundMode(1);
-    screen.MarkAllDirty();
-    ASSERT_EQ(screen.Render(1, &target.dc), 0);
-    EXPECT_EQ(static_cast<const uint32_t*>(screen.Canvas().pixels)[7], 0x00345678u);
+    const struct {
+        int bits;
+        std::vector<uint8_t> stored;  // the canvas pixel 0xFF345678 as the display keeps it
+        uint32_t readBack;
+    } cases[] = {{16, {0xAF, 0x32}, 0x00305478u}, {24, {0x78, 0x56, 0x34}, 0x00345678u}};
+    for (const auto& c : cases) {
+        platform::SetScreenDepthForTest(c.bits, false);
+        MemoryCanvas target(4, 2, 0);
+        GameScreen screen;
+        screen.Init(&target.dc, 4, 2);
+        const size_t bytes = c.stored.size();
+        EXPECT_EQ(screen.BytesPerPixel(), int(bytes));
+        screen.SetBackgroundColor(0x785634, 0);
+        screen.SetFullRedraw(1);
+        ASSERT_EQ(screen.Render(0, &target.dc), 0);
+        // Every pixel, packed without a gap.
+        std::vector<uint8_t> written(8 * bytes);
+        GetBitmapBits(target.bitmap, LONG(written.size()), written.data());
+        for (size_t i = 0; i < written.size(); i += bytes)
+            EXPECT_TRUE(std::equal(c.stored.begin(), c.stored.end(), written.begin() + long(i)))
+                << c.bits << " bits, byte " << i;
+        screen.SetFullRedraw(0);
+        screen.SetBackgroundMode(1);
+        screen.MarkAllDirty();
+        ASSERT_EQ(screen.Render(1, &target.dc), 0);
+        const auto* canvas = static_cast<const uint32_t*>(screen.Canvas().pixels);
+        EXPECT_EQ(canvas[0], c.readBack) << c.bits << " bits";
+        EXPECT_EQ(canvas[7], c.readBack) << c.bits << " bits";
+        EXPECT_EQ(screen.Canvas().pixelSize, 4);
+    }
 }
 
 // Background modes other than a colour and a stretched picture lay the tiles
