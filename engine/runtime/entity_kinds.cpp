@@ -1,0 +1,26 @@
+#include "engine/runtime/entity_kinds.h"
+
+bool IsEntityKind(uint32_t kind)
+{
+    switch (kind) {
+    case kEntityPlain:
+    case kEntityImage:
+    case kEntityFrameSet:
+    case kEntityPointSet:
+    case kEntityItemList:
+    case kEntityBorrowed:
+    case kEntityText:
+    case kEntityParticles:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void FreePlainPayload(void* payload, uint32_t size)
+{
+    if (size != 0)
+        ::operator delete(payload);
+}
+
+PayloadFreeRoutine FreeRoutineForKind(uint32_t /*kind*/) { return &FreePlainPayload; }
