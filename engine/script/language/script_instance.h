@@ -86,7 +86,6 @@ public:
     int GetBlockCount() const { return m_blockCount; }
     const ScriptValue& GetText() const;
     ScriptVariables* GetGlobals() const { return m_globals; }
-    const ScriptVariables& Locals() const { return m_locals; }
 
 private:
     std::string_view Rest() const;

@@ -70,7 +70,6 @@ public:
     ScriptValue LowerAssignment(std::string_view text);
     // The lowered lines of one expression ending with ';'; type 0 on failure.
     ScriptValue LowerExpression(std::string_view text);
-    LoweringFault GetLastFault() const { return m_fault; }
 
     // Hosts show the lowering's messages (and the loader's).
     virtual int ReportError(const ScriptValue& text) = 0;

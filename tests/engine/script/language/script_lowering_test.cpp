@@ -206,6 +206,17 @@ TEST(ScriptLoweringTest, LinesAreCountedAcrossRemovedComments)
     EXPECT_EQ(library.reports[0], "第13行:表达式无法转换:c = ");
 }
 
+TEST(ScriptLoweringTest, AssignmentsAndExpressionsLowerOnTheirOwn)
+{
+    RecordingLibrary library;
+    EXPECT_EQ(ShortLines(library.LowerExpression("a + b;").View()), "传出 a,b; 运算 +;");
+    EXPECT_EQ(ShortLines(library.LowerAssignment(" i = i + 1").View()), "传出 i,1; 运算 +; 传入 i;");
+    EXPECT_EQ(ShortLines(library.LowerAssignment("f(i)").View()), "传出 i; 函数 f;");
+    EXPECT_EQ(library.LowerExpression("a + ;").GetType(), ScriptValue::kNone);
+    EXPECT_EQ(library.LowerAssignment(std::string(257, 't') + " = 1").GetType(), ScriptValue::kNone);
+    EXPECT_TRUE(library.reports.empty());
+}
+
 TEST(ScriptLoweringTest, TemporariesAreTheFirstFreeOnes)
 {
     RecordingLibrary library;
