@@ -18,12 +18,99 @@ bool FindMenuTemplate(const char* name, std::vector<BYTE>* bytes)
     return true;
 }
 
-void LoadToolbarPicture(ImageMenuItem* record, int, int)
+bool FindToolbarImage(UINT command, int toolbarId, int* index)
 {
-    // The platform has no toolbar resources to take a command's image from:
-    // the item stays without a picture.
-    record->imageIndex = -1;
-    record->source = -1;
+    if (toolbarId < 0)
+        return false;
+    const auto* bytes = platform::FindResourceBytes(RT_TOOLBAR, MAKEINTRESOURCE(toolbarId));
+    if (!bytes || bytes->size() < 8)
+        return false;
+    const auto word = [bytes](size_t at) { return UINT((*bytes)[at] | (*bytes)[at + 1] << 8); };
+    const size_t count = word(6);
+    int image = 0;
+    for (size_t i = 0; i < count && 8 + 2 * i + 1 < bytes->size(); ++i) {
+        const UINT id = word(8 + 2 * i);
+        if (id == 0)
+            continue;  // a separator has no image
+        if (id == command) {
+            // The first button's image is index 0, a picture like any other.
+            if (index)
+                *index = image;
+            return true;
+        }
+        ++image;
+    }
+    return false;
+}
+
+namespace {
+
+// A 4-bit bitmap file (the toolbar bitmaps of the classic look).
+bool IsSixteenColourDib(const std::vector<unsigned char>& bytes)
+{
+    return bytes.size() >= 30 && bytes[0] == 'B' && bytes[1] == 'M' && (bytes[28] | bytes[29] << 8) == 4;
+}
+
+// The system-colour mapping of such bitmaps: black, dark grey, light grey and
+// white become the button text, shadow, face and highlight colours.
+void MapSystemColours(CBitmap* bitmap)
+{
+    static const struct {
+        COLORREF from;
+        int to;
+    } kMap[] = {{RGB(0, 0, 0), COLOR_BTNTEXT},
+                {RGB(128, 128, 128), COLOR_BTNSHADOW},
+                {RGB(192, 192, 192), COLOR_BTNFACE},
+                {RGB(255, 255, 255), COLOR_BTNHIGHLIGHT}};
+    BITMAP info{};
+    bitmap->GetBitmap(&info);
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap* old = dc.SelectObject(bitmap);
+    for (int y = 0; y < info.bmHeight; ++y)
+        for (int x = 0; x < info.bmWidth; ++x) {
+            const COLORREF c = dc.GetPixel(x, y) & 0xFFFFFF;
+            for (const auto& m : kMap)
+                if (c == m.from) {
+                    dc.SetPixel(x, y, GetSysColor(m.to));
+                    break;
+                }
+        }
+    dc.SelectObject(old);
+}
+
+}  // namespace
+
+bool AddImageFromResource(CImageList* images, int id)
+{
+    if (!images || id < 0)
+        return false;
+    const auto* bytes = platform::FindResourceBytes(RT_BITMAP, MAKEINTRESOURCE(id));
+    CBitmap bitmap;
+    if (!bytes || !bitmap.LoadBitmap(static_cast<UINT>(id)))
+        return false;
+    if (IsSixteenColourDib(*bytes))
+        MapSystemColours(&bitmap);
+    return images->Add(&bitmap, GetSysColor(COLOR_BTNFACE)) >= 0;
+}
+
+void LoadToolbarPicture(ImageMenuItem* record, int width, int height)
+{
+    int index = -1;
+    FindToolbarImage(static_cast<UINT>(record->command), record->source, &index);
+    CImageList list;
+    if (!list.Create(width, height, ILC_MASK | ILC_COLOR, 1, 1) || !AddImageFromResource(&list, record->source)) {
+        record->imageIndex = -1;
+        record->source = -1;
+        return;
+    }
+    DestroyItemPictures(record);
+    record->imageIndex = index;
+    if (index >= 0) {
+        SIZE size{0, 0};
+        record->picture = CopyListIcon(&list, index, &size);
+        record->pictureSize = size;
+    }
 }
 
 void CopyItemPicture(ImageMenuItem* record, CImageList* images, int index)

@@ -43,6 +43,22 @@ struct Found {
 
 namespace platform {
 
+std::vector<unsigned char> BuildToolbarResource(int width, int height, const std::vector<UINT>& commands)
+{
+    std::vector<unsigned char> bytes;
+    const auto word = [&bytes](UINT value) {
+        bytes.push_back(static_cast<unsigned char>(value));
+        bytes.push_back(static_cast<unsigned char>(value >> 8));
+    };
+    word(1);
+    word(static_cast<UINT>(width));
+    word(static_cast<UINT>(height));
+    word(static_cast<UINT>(commands.size()));
+    for (UINT command : commands)
+        word(command);
+    return bytes;
+}
+
 void RegisterResource(const char* type, UINT id, std::vector<unsigned char> bytes)
 {
     RegisterResource(type, MAKEINTRESOURCE(id), std::move(bytes));

@@ -18,6 +18,8 @@
 #define RT_RCDATA MAKEINTRESOURCE(10)
 #define RT_GROUP_CURSOR MAKEINTRESOURCE(12)
 #define RT_GROUP_ICON MAKEINTRESOURCE(14)
+// A toolbar: the command of each button, pictured by the bitmap of the same id.
+#define RT_TOOLBAR MAKEINTRESOURCE(241)
 
 struct HRSRC__;
 using HRSRC = HRSRC__*;
@@ -33,6 +35,11 @@ void RegisterResource(const char* type, const char* name, std::vector<unsigned c
 // Null when nothing is registered under the key.
 const std::vector<unsigned char>* FindResourceBytes(const char* type, const char* nameOrId);
 void ClearResources();
+
+// The bytes of a toolbar resource as the resource compiler writes them:
+// version 1, button width and height, the button count, then each button's
+// command (0 for a separator), all 16-bit words.
+std::vector<unsigned char> BuildToolbarResource(int width, int height, const std::vector<UINT>& commands);
 
 }  // namespace platform
 

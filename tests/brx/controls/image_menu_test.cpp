@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "brx/controls/image_menu_support.h"
 #include "platform/gui/image_list.h"
 #include "platform/gui/resources.h"
@@ -314,6 +316,137 @@ TEST_F(ImageMenuTest, ModifyWithPictureOnlyChangesEveryItemWithTheCommand)
     size_t records = more->Items().size();
     EXPECT_FALSE(menu.ModifyItemA("x", 4242, nullptr, 0));
     EXPECT_EQ(more->Items().size(), records);
+}
+
+// A bottom-up bitmap file of width x height pixels: 32 bits, or 4 bits with
+// the 16 standard colours when the pixels are all among them.
+std::vector<unsigned char> BitmapFile(int width, int height, const std::vector<COLORREF>& pixels, bool fourBits)
+{
+    static const COLORREF kVga[16] = {RGB(0, 0, 0),       RGB(128, 0, 0),     RGB(0, 128, 0),   RGB(128, 128, 0),
+                                      RGB(0, 0, 128),     RGB(128, 0, 128),   RGB(0, 128, 128), RGB(192, 192, 192),
+                                      RGB(128, 128, 128), RGB(255, 0, 0),     RGB(0, 255, 0),   RGB(255, 255, 0),
+                                      RGB(0, 0, 255),     RGB(255, 0, 255),   RGB(0, 255, 255), RGB(255, 255, 255)};
+    const int bits = fourBits ? 4 : 32;
+    const int stride = ((width * bits + 31) / 32) * 4;
+    const int palette = fourBits ? 16 * 4 : 0;
+    const int offset = 14 + 40 + palette;
+    std::vector<unsigned char> out(static_cast<size_t>(offset + stride * height), 0);
+    const auto put = [&out](size_t at, unsigned value, int bytes) {
+        for (int i = 0; i < bytes; ++i) out[at + static_cast<size_t>(i)] = static_cast<unsigned char>(value >> (8 * i));
+    };
+    out[0] = 'B';
+    out[1] = 'M';
+    put(2, static_cast<unsigned>(out.size()), 4);
+    put(10, static_cast<unsigned>(offset), 4);
+    put(14, 40, 4);
+    put(18, static_cast<unsigned>(width), 4);
+    put(22, static_cast<unsigned>(height), 4);
+    put(26, 1, 2);
+    put(28, static_cast<unsigned>(bits), 2);
+    for (int i = 0; fourBits && i < 16; ++i) {
+        out[54 + 4 * i] = GetBValue(kVga[i]);
+        out[55 + 4 * i] = GetGValue(kVga[i]);
+        out[56 + 4 * i] = GetRValue(kVga[i]);
+    }
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const COLORREF c = pixels[static_cast<size_t>(y * width + x)];
+            const size_t row = static_cast<size_t>(offset + (height - 1 - y) * stride);
+            if (fourBits) {
+                const int index = static_cast<int>(std::find(kVga, kVga + 16, c) - kVga);
+                out[row + static_cast<size_t>(x / 2)] |= static_cast<unsigned char>(x % 2 ? index : index << 4);
+            } else {
+                put(row + static_cast<size_t>(4 * x), GetBValue(c) | GetGValue(c) << 8 | GetRValue(c) << 16, 4);
+            }
+        }
+    return out;
+}
+
+// The colour an item's picture shows at (x, y), drawn on white.
+COLORREF PictureAt(const ImageMenuItem* record, int x, int y)
+{
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap canvas;
+    canvas.CreateBitmap(16, 15, 1, 32, nullptr);
+    CBitmap* old = dc.SelectObject(&canvas);
+    dc.FillSolidRect(0, 0, 16, 15, RGB(255, 255, 255));
+    dc.DrawIconEx(0, 0, record->picture, 16, 15, DI_NORMAL);
+    const COLORREF c = dc.GetPixel(x, y) & 0xFFFFFF;
+    dc.SelectObject(old);
+    return c;
+}
+
+TEST_F(ImageMenuTest, ToolbarResourcesGiveItemsTheirButtonsPictures)
+{
+    // Toolbar 300: buttons 1901, a separator, 1902 and 1903 over a strip of
+    // three 16 x 15 images: red, green, blue, each with a light grey corner.
+    constexpr UINT kToolbar = 300;
+    platform::RegisterResource(RT_TOOLBAR, kToolbar, platform::BuildToolbarResource(16, 15, {1901, 0, 1902, 1903}));
+    const COLORREF kColours[3] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)};
+    std::vector<COLORREF> strip(48 * 15);
+    for (int y = 0; y < 15; ++y)
+        for (int x = 0; x < 48; ++x)
+            strip[static_cast<size_t>(y * 48 + x)] = x % 16 < 2 && y < 2 ? RGB(192, 192, 192) : kColours[x / 16];
+    platform::RegisterResource(RT_BITMAP, kToolbar, BitmapFile(48, 15, strip, false));
+
+    struct Row {
+        UINT command;
+        bool found;
+        int index;
+    } rows[] = {{1901, true, 0}, {1902, true, 1}, {1903, true, 2}, {4242, false, -1}, {0, false, -1}};
+    for (const Row& r : rows) {
+        int index = -1;
+        EXPECT_EQ(FindToolbarImage(r.command, kToolbar, &index), r.found) << r.command;
+        EXPECT_EQ(index, r.index) << r.command;
+    }
+    int index = -1;
+    EXPECT_FALSE(FindToolbarImage(1901, 301, &index)) << "no such toolbar";
+
+    CImageMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    menu.AppendItemA(MF_STRING, 1901, "Name", kToolbar);
+    menu.AppendItemA(MF_STRING, 1903, "Score", kToolbar);
+    menu.AppendItemA(MF_STRING, 4242, "Other", kToolbar);
+    menu.AppendItemA(MF_STRING, 1902, "Level", 301);  // no bitmap: no picture
+    const auto& items = menu.Items();
+    EXPECT_EQ(items[0]->imageIndex, 0);
+    EXPECT_EQ(items[0]->source, int(kToolbar));
+    EXPECT_EQ(PictureAt(items[0], 8, 8), RGB(255, 0, 0));
+    EXPECT_EQ(items[1]->imageIndex, 2);
+    EXPECT_EQ(PictureAt(items[1], 8, 8), RGB(0, 0, 255));
+    EXPECT_EQ(items[2]->imageIndex, -1) << "a command the toolbar lacks has no picture";
+    EXPECT_EQ(items[2]->picture, nullptr);
+    EXPECT_EQ(items[3]->source, -1);
+    EXPECT_EQ(items[3]->picture, nullptr);
+    // The button face is transparent only when it is the light grey.
+    if (GetSysColor(COLOR_BTNFACE) == RGB(192, 192, 192)) {
+        EXPECT_EQ(PictureAt(items[0], 0, 0), RGB(255, 255, 255));
+    }
+}
+
+TEST_F(ImageMenuTest, SixteenColourToolbarBitmapsTakeTheSystemsButtonColours)
+{
+    // One 16 x 15 image: light grey ground (the button face) with a black
+    // square (the button text) in its middle.
+    constexpr UINT kToolbar = 310;
+    platform::RegisterResource(RT_TOOLBAR, kToolbar, platform::BuildToolbarResource(16, 15, {2001}));
+    std::vector<COLORREF> pixels(16 * 15, RGB(192, 192, 192));
+    for (int y = 5; y < 10; ++y)
+        for (int x = 5; x < 10; ++x) pixels[static_cast<size_t>(y * 16 + x)] = RGB(0, 0, 0);
+    platform::RegisterResource(RT_BITMAP, kToolbar, BitmapFile(16, 15, pixels, true));
+    CImageList list;
+    ASSERT_TRUE(list.Create(16, 15, ILC_MASK | ILC_COLOR, 1, 1));
+    ASSERT_TRUE(AddImageFromResource(&list, kToolbar));
+    EXPECT_EQ(list.GetImageCount(), 1);
+    EXPECT_FALSE(AddImageFromResource(&list, 311)) << "no such bitmap";
+    CImageMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    menu.AppendItemA(MF_STRING, 2001, "Go", kToolbar);
+    const ImageMenuItem* item = menu.Items()[0];
+    ASSERT_NE(item->picture, nullptr);
+    EXPECT_EQ(PictureAt(item, 7, 7), GetSysColor(COLOR_BTNTEXT) & 0xFFFFFF);
+    EXPECT_EQ(PictureAt(item, 1, 1), RGB(255, 255, 255)) << "the mapped face is transparent";
 }
 
 TEST_F(ImageMenuTest, RemovingOneOfTwoItemsWithACommandKeepsTheOthersRecord)
