@@ -12,9 +12,11 @@ namespace {
 
 HWND g_status = nullptr;
 
+// The status window may belong to another thread: its states are held while
+// they are read.
 void Collect(HWND h, std::vector<HWND>& out)
 {
-    CWnd::State* st = platform::gui::FindState(h);
+    const std::shared_ptr<CWnd::State> st = platform::gui::HoldState(h);
     if (!st)
         return;
     out.push_back(h);
@@ -50,8 +52,8 @@ void ServiceWaitStatusWindow()
     }
     gui::SetInputOnlyFor(nullptr);
     for (HWND h : windows)
-        if (CWnd::State* st = gui::FindState(h)) {
-            gui::PaintNow(st);
+        if (const std::shared_ptr<CWnd::State> st = gui::HoldState(h)) {
+            gui::PaintNow(st.get());
             if (st->widget && st->object && st->object->IsWindowVisible())
                 st->widget->repaint();
         }

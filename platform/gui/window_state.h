@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QRegion>
 #include <QWidget>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,8 +56,13 @@ LRESULT DispatchToWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Paints the window's invalid part into its surface now (WM_ERASEBKGND, WM_PAINT).
 void PaintNow(CWnd::State* st);
 
-// Finds the state of a live window (null otherwise).
+// Finds the state of a live window (null otherwise), for the window's own
+// thread: the state goes when that thread destroys the window.
 CWnd::State* FindState(HWND hwnd);
+// The same for any thread: the state stays alive for as long as the caller
+// holds it, also when the owner destroys the window meanwhile (it then reads
+// as destroying, and its handle is no window any more).
+std::shared_ptr<CWnd::State> HoldState(HWND hwnd);
 bool IsGuiThread();
 bool HasWindowSystem();
 void RaiseWidget(QWidget* w);

@@ -32,9 +32,11 @@ namespace platform::gui {
 namespace {
 
 std::recursive_mutex g_lock;
-std::unordered_map<HWND, CWnd::State*>& Windows()
+// Shared, so that a lookup from another thread can keep a state alive while
+// the owner destroys its window.
+std::unordered_map<HWND, std::shared_ptr<CWnd::State>>& Windows()
 {
-    static auto* windows = new std::unordered_map<HWND, CWnd::State*>;
+    static auto* windows = new std::unordered_map<HWND, std::shared_ptr<CWnd::State>>;
     return *windows;
 }
 
@@ -77,6 +79,11 @@ std::map<std::string, ClassInfo>& Classes()
 }  // namespace
 
 CWnd::State* FindState(HWND hwnd)
+{
+    return HoldState(hwnd).get();
+}
+
+std::shared_ptr<CWnd::State> HoldState(HWND hwnd)
 {
     if (!hwnd)
         return nullptr;
@@ -188,13 +195,20 @@ struct WindowSystem {
             w->m_currentMsg = MSG{hwnd, WM_NCDESTROY, 0, 0, 0, {0, 0}};
             w->WindowProc(WM_NCDESTROY, 0, 0);
         }
+        // The table lets go of the state; a holder on another thread keeps
+        // it until it is done with it.
+        std::shared_ptr<CWnd::State> last;
         {
             std::lock_guard<std::recursive_mutex> guard(platform::gui::g_lock);
-            platform::gui::Windows().erase(hwnd);
+            auto it = platform::gui::Windows().find(hwnd);
+            if (it != platform::gui::Windows().end()) {
+                last = std::move(it->second);
+                platform::gui::Windows().erase(it);
+            }
         }
         bool layerOwned = st->layerOwned;
         w = st->object;
-        delete st;
+        last.reset();
         // The main window of a thread takes the thread's message loop with it.
         if (CWinThread* thread = AfxGetThread(); thread && w && thread->m_pMainWnd == w) {
             thread->m_pMainWnd = nullptr;
@@ -323,7 +337,8 @@ BOOL CWnd::CreateEx(DWORD exStyle, const char* className, const char* windowName
     if (parent && !parent->m_hWnd)
         return FALSE;
 
-    auto* st = new State;
+    auto shared = std::make_shared<State>();
+    State* st = shared.get();
     st->parent = parent && (cs.style & WS_CHILD) ? parent->m_hWnd : nullptr;
     st->owner = parent && !(cs.style & WS_CHILD) ? parent->m_hWnd : nullptr;
     st->style = DWORD(cs.style) & ~WS_VISIBLE;
@@ -342,14 +357,12 @@ BOOL CWnd::CreateEx(DWORD exStyle, const char* className, const char* windowName
         }
     }
     HWND hwnd = platform::CreateWindowHandle(&WindowSystem::Proc);
-    if (!hwnd) {
-        delete st;
+    if (!hwnd)
         return FALSE;
-    }
     st->hwnd = hwnd;
     {
         std::lock_guard<std::recursive_mutex> guard(platform::gui::g_lock);
-        platform::gui::Windows()[hwnd] = st;
+        platform::gui::Windows()[hwnd] = std::move(shared);
     }
     WindowSystem::Attach(this, st);
     if (CWnd::State* ps = FindState(st->parent))

@@ -91,8 +91,11 @@ BOOL ScreenToClient(HWND h, POINT* p)
 
 HWND GetParent(HWND h)
 {
-    CWnd* p = W(h) ? W(h)->GetParent() : nullptr;
-    return p ? p->m_hWnd : nullptr;
+    const std::shared_ptr<CWnd::State> st = platform::gui::HoldState(h);
+    if (!st)
+        return nullptr;
+    const HWND parent = st->parent ? st->parent : st->owner;
+    return CWnd::FromHandle(parent) ? parent : nullptr;
 }
 
 HWND GetDlgItem(HWND h, int id)
@@ -109,9 +112,10 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous)
     return n ? n->m_hWnd : nullptr;
 }
 
+// Other threads call these by handle: the state is held while it is read.
 LONG GetWindowLong(HWND h, int index)
 {
-    CWnd::State* st = FindState(h);
+    const std::shared_ptr<CWnd::State> st = platform::gui::HoldState(h);
     if (!st)
         return 0;
     switch (index) {
@@ -125,7 +129,7 @@ LONG GetWindowLong(HWND h, int index)
 
 LONG SetWindowLong(HWND h, int index, LONG value)
 {
-    CWnd::State* st = FindState(h);
+    const std::shared_ptr<CWnd::State> st = platform::gui::HoldState(h);
     if (!st)
         return 0;
     LONG previous = GetWindowLong(h, index);

@@ -2,10 +2,12 @@
 // double clicks, cursors and painting into the surface.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
 #include "platform/base/clock.h"
+#include "platform/base/sync.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/resources.h"
 #include "platform/gui/window_state.h"
@@ -390,6 +392,45 @@ TEST_F(WndTest, CreationFailsCleanlyWhenOnCreateRefusesOrTheWindowGoes)
     auto* self = new SelfDestroying;
     EXPECT_FALSE(self->CreateEx(0, nullptr, "s", WS_POPUP | WS_VISIBLE, CRect(0, 0, 10, 10), nullptr, 0));
     EXPECT_EQ(SelfDestroying::deleted, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Another thread reads windows by handle while their owner creates and
+// destroys them: what it reads stays alive while it reads.
+TEST(WndThreads, LookupsByHandleFromAnotherThreadOutliveTheWindow)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "parent", WS_POPUP, CRect(0, 0, 100, 100), nullptr, 0));
+    std::atomic<HWND> current{nullptr};
+    std::atomic<bool> done{false};
+    std::atomic<long> reads{0};
+    HANDLE reader = platform::StartThread(
+        [&] {
+            while (!done) {
+                const HWND h = current.load();
+                GetWindowLong(h, GWL_STYLE);
+                const HWND p = GetParent(h);
+                if (p && p != parent.m_hWnd)
+                    ADD_FAILURE() << "a parent that was never set";
+                if (auto st = platform::gui::HoldState(h))
+                    reads += static_cast<long>(st->children.size()) + 1;
+            }
+        },
+        nullptr);
+    for (int i = 0; i < 2000; ++i) {
+        CWnd child;
+        ASSERT_TRUE(child.Create(nullptr, "child", WS_CHILD, CRect(0, 0, 10, 10), &parent, 5));
+        current = child.m_hWnd;
+        child.DestroyWindow();
+    }
+    done = true;
+    WaitForSingleObject(reader, INFINITE);
+    CloseHandle(reader);
+    EXPECT_EQ(GetWindowLong(current.load(), GWL_STYLE), 0) << "a destroyed window has no style";
+    parent.DestroyWindow();
 }
 
 }  // namespace
