@@ -63,6 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         TagCase{"<s=x>", 300, true, 0, 0, "宋体", 0, "", 0, -100},
         TagCase{"<s=-5>", 300, true, 0, 0, "宋体", 0, "", 0, -100},
         TagCase{"<s=-99999999999>", 2000, true, 0, 0, "宋体", 0, "", 0, -100},
+        TagCase{"<s=240>", -5, true, 0, 0, "宋体", 0, "", 0, -100},  // a largest size below 0 allows none
         TagCase{"<fs=9,s=400>", 2000, true, 180, 0, "宋体", 0, "", 0, -100},
         TagCase{"<a s=240>", 2000, true, 240, 0, "宋体", 0, "", 0, -100},
         TagCase{"<e=bu>", 2000, true, 180, 0, "宋体", CFE_BOLD | CFE_UNDERLINE, "", 0, -100},
