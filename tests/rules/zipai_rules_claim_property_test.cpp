@@ -17,6 +17,7 @@
 
 namespace {
 
+using zipai_test::Claim;
 using zipai_test::KindOf;
 
 constexpr int kSeats = 3;
@@ -44,17 +45,6 @@ std::vector<int> Snapshot(ZiPaiRules& t)
     return s;
 }
 
-ClaimRecord Claim(int claimant, int source, int card, std::initializer_list<int> listed, int move = 0)
-{
-    ClaimRecord r{};
-    r.claimant = claimant;
-    r.source = source;
-    r.card = card;
-    std::fill(std::begin(r.listed), std::end(r.listed), -1);
-    std::copy(listed.begin(), listed.end(), r.listed);
-    r.fourKind = move;
-    return r;
-}
 
 ZiPaiClaimRecord ChiClaim(int claimant, int source, int card, int a, int b)
 {

@@ -6,6 +6,7 @@
 
 namespace {
 
+using zipai_test::Claim;
 using zipai_test::ZiPaiTable;
 
 class ZiPaiClaims : public ZiPaiTable {
@@ -17,17 +18,6 @@ protected:
         std::vector<int> hands[3] = {{5}, {5, 5, 4, 6}, {4, 6}};
         Pad(0, hands, {4, 5, 6});
         Deal(0, hands);
-    }
-
-    ClaimRecord Claim(int claimant, int source, int card, std::vector<int> listed, int move = 0)
-    {
-        ClaimRecord r{};
-        r.claimant = claimant;
-        r.source = source;
-        r.card = card;
-        for (int i = 0; i < 3; ++i) r.listed[i] = i < static_cast<int>(listed.size()) ? listed[i] : -1;
-        r.fourKind = move;
-        return r;
     }
 };
 

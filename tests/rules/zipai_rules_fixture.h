@@ -28,6 +28,18 @@ inline int KindOf(int id)
     return (id / 40) * 10 + id % 10 + 1;
 }
 
+// A claim as the host describes it: listed cards in order, -1 behind them.
+inline ClaimRecord Claim(int claimant, int source, int card, const std::vector<int>& listed = {}, int move = 0)
+{
+    ClaimRecord r{};
+    r.claimant = claimant;
+    r.source = source;
+    r.card = card;
+    for (int i = 0; i < 3; ++i) r.listed[i] = i < static_cast<int>(listed.size()) ? listed[static_cast<size_t>(i)] : -1;
+    r.fourKind = move;
+    return r;
+}
+
 class ZiPaiTable : public ::testing::Test {
 protected:
     void SetUp() override { platform::UseManualClock(100000); }

@@ -14,16 +14,7 @@ using zipai_test::ZiPaiTable;
 // 2-7-10 (3 each), two runs of no value.
 const std::vector<int> kWinsOnTen = {11, 12, 13, 12, 17, 20, 1, 2, 3, 2, 7, 14, 15, 16, 7, 8, 9, 4, 5, 6};
 
-ClaimRecord Claim(int claimant, int source, int card, std::vector<int> listed = {}, int move = 0)
-{
-    ClaimRecord r{};
-    r.claimant = claimant;
-    r.source = source;
-    r.card = card;
-    for (int i = 0; i < 3; ++i) r.listed[i] = i < static_cast<int>(listed.size()) ? listed[i] : -1;
-    r.fourKind = move;
-    return r;
-}
+using zipai_test::Claim;
 
 class ZiPaiHand : public ZiPaiTable {};
 
