@@ -17,8 +17,7 @@
 #include "engine/runtime/entity_manager.h"
 #include "engine/runtime/mouse_controller.h"
 #include "platform/base/clock.h"
-#include "platform/gui/dc.h"
-#include "platform/gui/gdi.h"
+#include "tests/support/memory_canvas.h"
 
 namespace {
 
@@ -26,22 +25,9 @@ constexpr int kApplies = 2000;
 constexpr int kMessages = 10000;
 constexpr int kCards = 80;
 
-struct Target {
-    CDC dc;
-    CBitmap bitmap;
-    CBitmap* previous;
-    Target(int w, int h)
-    {
-        dc.CreateCompatibleDC(nullptr);
-        bitmap.CreateBitmap(w, h, 1, 32, nullptr);
-        previous = dc.SelectObject(&bitmap);
-    }
-    ~Target() { dc.SelectObject(previous); }
-};
-
 // A world of the table's logical size on the manual clock.
 struct Table {
-    Target target{780, 720};
+    MemoryCanvas target{780, 720, RGB(0, 0, 0)};
     std::unique_ptr<EntityManager> world = std::make_unique<EntityManager>();
     Table()
     {

@@ -4,6 +4,9 @@
 #include <cstdlib>
 
 #include "engine/runtime/entity.h"
+#include "engine/runtime/entity_manager.h"
+#include "engine/runtime/frame_sequence.h"
+#include "engine/runtime/image_frames.h"
 
 namespace {
 
@@ -160,4 +163,71 @@ int ActionResize(Entity* target, ApplyBlock& block, EntityManager&, uint32_t)
     target->Redraw();
     // Steps that leave the size as it is never reach the target.
     return newW == width && newH == height ? 1 : 0;
+}
+
+int ActionFrameAnimation(Entity* target, ApplyBlock& block, EntityManager& world, uint32_t now)
+{
+    if (!target || !ImageEntity::Payload(*target))
+        return 1;
+    if (block.counter == 0)
+        block.start = now;
+    ++block.counter;
+    int32_t& count = block.a[1];
+    switch (block.a[0]) {
+    case 1:
+        if (count <= 0)
+            return 1;
+        --count;
+        block.period = ImageEntity::NextFrame(world, *target);
+        return count == 0 ? 1 : 0;
+    case 2:
+        block.duration = now - block.start;
+        if (count >= 0 && now - block.start > uint32_t(count))
+            return 1;
+        break;
+    case 3:
+        ImageEntity::SetFrame(world, *target, int32_t(uint16_t(count)));
+        return 1;
+    case 0: {
+        const int32_t frames = ImageEntity::GetFrameCount(world, *target);
+        if (frames == 0)
+            return 1;
+        // The limit is unsigned: one below 0 is never reached.
+        if (block.duration != 0 && now - block.start > block.duration) {
+            ImageEntity::SetFrame(world, *target, frames - 1);
+            return 1;
+        }
+        if (ImageEntity::GetFrame(*target) == frames - 1 && count >= 0) {
+            if (count-- == 1)
+                return 1;
+        }
+        break;
+    }
+    default:
+        return 1;
+    }
+    if (now != block.start) {
+        const int32_t duration = ImageEntity::SetFrameByTime(world, *target, now - block.start);
+        block.period = duration ? duration : world.GetFrameInterval();
+    }
+    return 0;
+}
+
+int ActionFrameSet(Entity* target, ApplyBlock&, EntityManager&, uint32_t now)
+{
+    if (!target)
+        return 1;
+    switch (FrameSetEntity::Advance(*target, now)) {
+    case kFrameCurrent:
+        target->Redraw();
+        return 0;
+    case kFramePaused:
+        return 0;
+    case kFrameEndedHide:
+        target->Hide();
+        target->Redraw();
+        return 0;
+    default:
+        return 1;
+    }
 }

@@ -22,3 +22,8 @@ int ActionDelay(Entity* target, ApplyBlock& block, EntityManager& world, uint32_
 int ActionRotate(Entity* target, ApplyBlock& block, EntityManager& world, uint32_t now);
 // Size toward (a0, a1) by (a2, a3) per call.
 int ActionResize(Entity* target, ApplyBlock& block, EntityManager& world, uint32_t now);
+// Frames of an image entity by a0: 0 play a1 times (-1 endlessly, duration
+// a time limit when not 0), 1 step a1 frames, 2 play for a1 ms, 3 show frame a1.
+int ActionFrameAnimation(Entity* target, ApplyBlock& block, EntityManager& world, uint32_t now);
+// Advances a frame-set entity's player; done when it has stopped.
+int ActionFrameSet(Entity* target, ApplyBlock& block, EntityManager& world, uint32_t now);

@@ -1,5 +1,7 @@
 #include "engine/runtime/entity_kinds.h"
 
+#include "engine/runtime/frame_sequence.h"
+
 bool IsEntityKind(uint32_t kind)
 {
     switch (kind) {
@@ -23,4 +25,7 @@ void FreePlainPayload(void* payload, uint32_t size)
         ::operator delete(payload);
 }
 
-PayloadFreeRoutine FreeRoutineForKind(uint32_t /*kind*/) { return &FreePlainPayload; }
+PayloadFreeRoutine FreeRoutineForKind(uint32_t kind)
+{
+    return kind == kEntityFrameSet ? &FrameSetEntity::FreePayload : &FreePlainPayload;
+}

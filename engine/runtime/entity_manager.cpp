@@ -11,12 +11,13 @@
 #include "engine/foundation/resource_manager.h"
 #include "engine/runtime/engine_clock.h"
 #include "engine/runtime/entity_kinds.h"
+#include "engine/runtime/frame_sequence.h"
 #include "engine/runtime/mouse_controller.h"
 
 namespace {
 
 // Pictures for the screen: only image records, looked up whenever drawn.
-const ImageData* FindPicture(uint32_t id)
+const ImageData* FindRegisteredPicture(uint32_t id)
 {
     ResourceManager& resources = ResourceManager::Instance();
     ResourceRecord* record = resources.GetRecord(id);
@@ -31,7 +32,8 @@ constexpr uint32_t kIdWarningLimit = 2000000000u;
 
 EntityManager::EntityManager() : m_screen(std::make_unique<GameScreen>())
 {
-    m_screen->SetPictureLookup(&FindPicture);
+    SetPictureLookup(&FindRegisteredPicture);
+    m_screen->SetFrameAdvance(&AdvanceFrameSequence);
     // A settings file of an earlier run in the current folder is removed.
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::current_path(error);
@@ -46,6 +48,12 @@ EntityManager::~EntityManager()
         ReleaseObject(m_objects.back());
     m_screen->ReleaseBuffers();
     m_screen.reset();
+}
+
+void EntityManager::SetPictureLookup(PictureLookup lookup)
+{
+    m_lookup = lookup;
+    m_screen->SetPictureLookup(std::move(lookup));
 }
 
 Entity* EntityManager::CreateEntity(uint32_t kind, const char* name, int32_t x, int32_t y, int32_t width,

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/foundation/screen_layer.h"
 #include "engine/foundation/sound_player.h"
 #include "engine/runtime/apply.h"
 #include "engine/runtime/control_message.h"
@@ -34,6 +35,10 @@ public:
 
     GameScreen* GetScreen() const { return m_screen.get(); }
     CSoundPlayer& GetSoundPlayer() { return m_sound; }
+    // Where the screen and the entities' operations find pictures by id (the
+    // resource registry's picture records unless set otherwise).
+    void SetPictureLookup(PictureLookup lookup);
+    const ImageData* FindPicture(uint32_t imageId) const { return m_lookup && imageId ? m_lookup(imageId) : nullptr; }
 
     // Entities.
     // Null for a kind that is not an entity kind; the new entity has no
@@ -192,6 +197,7 @@ private:
     void DeleteDeferredObjects();
 
     std::unique_ptr<GameScreen> m_screen;
+    PictureLookup m_lookup;
     std::map<int32_t, Entity> m_entities;
     std::map<int32_t, ControlRecord> m_controls;
     std::list<Apply> m_active;

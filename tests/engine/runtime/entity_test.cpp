@@ -40,7 +40,7 @@ TEST_F(EntityTest, InitKeepsTheGeometryAndLeavesThePictureOut)
 
 TEST_F(EntityTest, RotatingAboutAPointTurnsTheCentreCounterClockwise)
 {
-    Entity* e = world.CreateEntity(kEntityPlain, "", 10, 0, 4, 4, 0.0, 1, 1, 1.0);
+    Entity* e = Loose(10, 0, 4, 4);
     e->RotateAbout(0, 0, 90.0);
     EXPECT_EQ(e->GetX(), 0);
     EXPECT_EQ(e->GetY(), -10);
@@ -92,9 +92,9 @@ TEST_F(EntityTest, ChildrenFollowOnlyTheOperationsTheirFlagsName)
 
 TEST_F(EntityTest, ChildrenThatFollowPositionAndRotationTurnRigidly)
 {
-    Entity* parent = world.CreateEntity(kEntityPlain, "", 0, 0, 10, 10, 0.0, 1, 1, 1.0);
-    Entity* child = world.CreateEntity(kEntityPlain, "", 10, 0, 4, 4, 0.0, 1, 1, 1.0);
-    Entity* grandchild = world.CreateEntity(kEntityPlain, "", 20, 0, 4, 4, 0.0, 1, 1, 1.0);
+    Entity* parent = Loose(0, 0, 10, 10);
+    Entity* child = Loose(10, 0, 4, 4);
+    Entity* grandchild = Loose(20, 0, 4, 4);
     parent->AddChild(child, kFollowPosition | kFollowRotation);
     child->AddChild(grandchild, kFollowPosition | kFollowRotation);
     parent->RotateBy(90.0);
@@ -111,8 +111,8 @@ TEST_F(EntityTest, ChildrenThatFollowPositionAndRotationTurnRigidly)
 
 TEST_F(EntityTest, HideOnlyChildrenComeBackOnlyWhenTheParentHidThem)
 {
-    Entity* parent = world.CreateEntity(kEntityPlain, "", 0, 0, 10, 10, 0.0, 1, 1, 1.0);
-    Entity* shown = world.CreateEntity(kEntityPlain, "", 0, 0, 4, 4, 0.0, 1, 1, 1.0);
+    Entity* parent = Loose(0, 0, 10, 10);
+    Entity* shown = Loose(0, 0, 4, 4);
     Entity* hidden = world.CreateEntity(kEntityPlain, "", 0, 0, 4, 4, 0.0, 1, 0, 1.0);
     parent->AddChild(shown, kFollowHideOnly);
     parent->AddChild(hidden, kFollowHideOnly);
@@ -128,7 +128,7 @@ TEST_F(EntityTest, HideOnlyChildrenComeBackOnlyWhenTheParentHidThem)
 
 TEST_F(EntityTest, ScaleSizeTruncatesAndByOneChangesNothing)
 {
-    Entity* e = world.CreateEntity(kEntityPlain, "", 0, 0, 7, 9, 0.0, 1, 1, 1.0);
+    Entity* e = Loose(0, 0, 7, 9);
     e->ScaleSize(1.0, 1.0);
     EXPECT_EQ(e->IsDirty(), 0);
     e->ScaleSize(0.5, 1.0);
@@ -139,7 +139,7 @@ TEST_F(EntityTest, ScaleSizeTruncatesAndByOneChangesNothing)
 
 TEST_F(EntityTest, OpacityAndVisibilityDoNotMarkDirty)
 {
-    Entity* e = world.CreateEntity(kEntityPlain, "", 0, 0, 7, 9, 0.0, 1, 1, 1.0);
+    Entity* e = Loose(0, 0, 7, 9);
     e->SetAlpha(0.5);
     e->Hide();
     e->Show();
@@ -150,10 +150,10 @@ TEST_F(EntityTest, OpacityAndVisibilityDoNotMarkDirty)
 
 TEST_F(EntityTest, AttachingAChildThatHasAParentMovesIt)
 {
-    Entity* a = world.CreateEntity(kEntityPlain, "", 0, 0, 1, 1, 0.0, 1, 1, 1.0);
-    Entity* b = world.CreateEntity(kEntityPlain, "", 0, 0, 1, 1, 0.0, 1, 1, 1.0);
-    Entity* child = world.CreateEntity(kEntityPlain, "", 0, 0, 1, 1, 0.0, 1, 1, 1.0);
-    Entity* other = world.CreateEntity(kEntityPlain, "", 0, 0, 1, 1, 0.0, 1, 1, 1.0);
+    Entity* a = Loose();
+    Entity* b = Loose();
+    Entity* child = Loose();
+    Entity* other = Loose();
     a->AddChild(other, 0);
     a->AddChild(child, 0);
     EXPECT_EQ(b->AddChild(child, kFollowPosition), 1);
@@ -164,11 +164,11 @@ TEST_F(EntityTest, AttachingAChildThatHasAParentMovesIt)
 
 TEST_F(EntityTest, TheEleventhChildGrowsTheListByTen)
 {
-    Entity* parent = world.CreateEntity(kEntityPlain, "", 0, 0, 1, 1, 0.0, 1, 1, 1.0);
+    Entity* parent = Loose();
     for (int i = 0; i < 10; ++i)
-        parent->AddChild(world.CreateEntity(kEntityPlain, "", 0, 0, 1, 1, 0.0, 1, 1, 1.0), 0);
+        parent->AddChild(Loose(), 0);
     EXPECT_EQ(parent->GetChildCapacity(), 10);
-    EXPECT_EQ(parent->AddChild(world.CreateEntity(kEntityPlain, "", 0, 0, 1, 1, 0.0, 1, 1, 1.0), 0), 11);
+    EXPECT_EQ(parent->AddChild(Loose(), 0), 11);
     EXPECT_EQ(parent->GetChildCapacity(), 20);
     parent->RemoveAllChildren();
     EXPECT_EQ(parent->GetChildCount(), 0);
@@ -177,9 +177,9 @@ TEST_F(EntityTest, TheEleventhChildGrowsTheListByTen)
 
 TEST_F(EntityTest, AChildCannotBeTheEntityItselfOrOneOfItsAncestors)
 {
-    Entity* a = world.CreateEntity(kEntityPlain, "", 0, 0, 1, 1, 0.0, 1, 1, 1.0);
-    Entity* b = world.CreateEntity(kEntityPlain, "", 0, 0, 1, 1, 0.0, 1, 1, 1.0);
-    Entity* c = world.CreateEntity(kEntityPlain, "", 0, 0, 1, 1, 0.0, 1, 1, 1.0);
+    Entity* a = Loose();
+    Entity* b = Loose();
+    Entity* c = Loose();
     a->AddChild(b, kFollowPosition);
     b->AddChild(c, kFollowPosition);
     EXPECT_EQ(a->AddChild(a, kFollowPosition), 0);
@@ -195,9 +195,9 @@ TEST_F(EntityTest, AChildCannotBeTheEntityItselfOrOneOfItsAncestors)
 
 TEST_F(EntityTest, ChildEntriesAreFoundByTheChildsId)
 {
-    Entity* parent = world.CreateEntity(kEntityPlain, "", 0, 0, 1, 1, 0.0, 1, 1, 1.0);
-    Entity* first = world.CreateEntity(kEntityPlain, "", 0, 0, 1, 1, 0.0, 1, 1, 1.0);
-    Entity* second = world.CreateEntity(kEntityPlain, "", 0, 0, 1, 1, 0.0, 1, 1, 1.0);
+    Entity* parent = Loose();
+    Entity* first = Loose();
+    Entity* second = Loose();
     parent->AddChild(first, kFollowPosition);
     parent->AddChild(second, kFollowPosition);
     EXPECT_EQ(parent->SetChildFlags(second->GetId(), kFollowZ), kFollowPosition | kFollowZ);
@@ -216,7 +216,7 @@ TEST_F(EntityTest, PlacingNeedsAPictureExceptForPlainEntities)
     Entity* image = world.CreateEntity(kEntityImage, "", 10, 10, 4, 4, 0.0, 1, 1, 1.0);
     EXPECT_EQ(image->Place(world.GetScreen(), 1), 0);
     EXPECT_FALSE(image->IsPlaced());
-    Entity* plain = world.CreateEntity(kEntityPlain, "", 10, 10, 4, 4, 0.0, 1, 1, 1.0);
+    Entity* plain = Loose(10, 10, 4, 4);
     const int32_t handle = plain->Place(world.GetScreen(), 2);
     EXPECT_NE(handle, 0);
     EXPECT_TRUE(plain->IsPlaced());

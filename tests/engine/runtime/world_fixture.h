@@ -84,6 +84,12 @@ protected:
         return e;
     }
 
+    // A shown plain entity on no layer.
+    Entity* Loose(int32_t x = 0, int32_t y = 0, int32_t w = 1, int32_t h = 1)
+    {
+        return world.CreateEntity(kEntityPlain, "", x, y, w, h, 0.0, 1, 1, 1.0);
+    }
+
     // A recording object registered with the world, optionally bound to an entity.
     Recorder* AddRecorder(Entity* bound = nullptr, int result = 1)
     {
