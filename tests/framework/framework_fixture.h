@@ -6,6 +6,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include "platform/base/paths.h"
 #include "platform/core/message_queue.h"
 #include "platform/gui/message_box.h"
+#include "tests/support/clock_steps.h"
 #include "tools/game_server/game_server.h"
 
 namespace fwtest {
@@ -71,6 +73,15 @@ inline LaunchFields PlayerFields(int port, int userId = 1001, int chair = 1)
     f.serverPort = port;
     std::strcpy(f.gameName, "大字牌");
     return f;
+}
+
+// Moves the clock until done, with a little real time after each step, so
+// that a waiter that something else wakes (a reply) runs before the clock
+// passes its time-out.
+inline void StepPaced(const std::atomic<bool>& done, DWORD step = 100)
+{
+    testclock::StepUntil([&] { return done.load(); }, step,
+                         [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
 }
 
 // Sets up the folders every case starts from: the program's folder, the

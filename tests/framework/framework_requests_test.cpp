@@ -78,19 +78,6 @@ protected:
         return c;
     }
 
-    // Runs the call while the clock is stepped (a request that never gets
-    // its reply ends by its time-out instead of hanging the test).
-    template <class F>
-    auto Stepping(F call)
-    {
-        std::atomic<bool> done{false};
-        std::thread stepper([&] { testclock::StepUntil(done, 100); });
-        auto result = call();
-        done = true;
-        stepper.join();
-        return result;
-    }
-
     std::unique_ptr<gameserver::GameServer> server;
     std::unique_ptr<TestApp> app;
     std::vector<std::unique_ptr<CGameConnection>> others;

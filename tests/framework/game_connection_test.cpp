@@ -289,13 +289,9 @@ TEST_F(Connection, TheCodecKeyComesFromItsSetting)
     ASSERT_EQ(app->ParseLaunchString(), 1);
     fwtest::WriteFile(programDir + "kwtb.ini", "[NETWORK]\nCodecKey=101112131415161718191A1B1C1D1E1F\n");
     ASSERT_TRUE(Connect(*app));
-    std::atomic<bool> done{false};
-    std::thread stepper([&] { testclock::StepUntil(done, 100); });  // a refused message times out
     std::string text;
     int major = 0, minor = 0;
     EXPECT_EQ(app->connection.CheckVersion(text, &major, &minor), 1);
-    done = true;
-    stepper.join();
     app->CloseConnection();
     other.Stop();
 }

@@ -1,0 +1,189 @@
+// Start-up up to a connected server link with a confirmed version, its
+// failures with their texts and the leave record to the lobby, and the
+// shut-down that ends the link and the communication thread first.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "framework/framework_messages.h"
+#include "framework/lobby_link.h"
+#include "framework/wait_dialog.h"
+#include "tests/framework/framework_fixture.h"
+#include "tests/support/clock_steps.h"
+#include "tests/support/net/proxy_launcher.h"
+
+namespace {
+
+using fwtest::TestApp;
+
+// The lobby: a window on its own thread that keeps the leave records it gets.
+class FakeLobby {
+public:
+    FakeLobby()
+    {
+        HANDLE ready = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+        thread_ = platform::StartThread(
+            [this, ready] {
+                hwnd_ = platform::CreateWindowHandle([this](HWND, UINT message, WPARAM, LPARAM l) -> LRESULT {
+                    if (message == WM_COPYDATA) {
+                        const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(l);
+                        std::lock_guard<std::mutex> guard(lock_);
+                        kinds_.push_back(copy->dwData);
+                        if (copy->cbData == sizeof(LobbyLeaveRecord))
+                            std::memcpy(&leave_, copy->lpData, sizeof leave_);
+                    }
+                    return 1;
+                });
+                SetEvent(ready);
+                MSG msg;
+                while (GetMessage(&msg, nullptr, 0, 0) > 0)
+                    DispatchMessage(&msg);
+            },
+            &threadId_);
+        WaitForSingleObject(ready, INFINITE);
+        CloseHandle(ready);
+    }
+    ~FakeLobby()
+    {
+        ::PostThreadMessage(threadId_, WM_QUIT, 0, 0);
+        WaitForSingleObject(thread_, INFINITE);
+        CloseHandle(thread_);
+    }
+    std::uint32_t handle() const { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(hwnd_)); }
+    std::vector<DWORD> kinds()
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        return kinds_;
+    }
+    LobbyLeaveRecord leave()
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        return leave_;
+    }
+
+private:
+    HANDLE thread_ = nullptr;
+    DWORD threadId_ = 0;
+    HWND hwnd_ = nullptr;
+    std::mutex lock_;
+    std::vector<DWORD> kinds_;
+    LobbyLeaveRecord leave_{};
+};
+
+class AppStart : public fwtest::FrameworkTest {
+protected:
+    // InitInstance with the clock stepped for the 3-second pause of a
+    // failure: only after the version reply went out, when there is a server.
+    BOOL Start(TestApp& app, gameserver::GameServer* server = nullptr)
+    {
+        std::atomic<bool> done{false};
+        std::thread stepper([&] {
+            if (server)
+                server->WaitFor("to 201001");
+            fwtest::StepPaced(done);
+        });
+        const BOOL result = app.InitInstance();
+        done = true;
+        stepper.join();
+        return result;
+    }
+
+    std::unique_ptr<TestApp> NewApp(LaunchFields fields)
+    {
+        fields.lobbyWnd = lobby.handle();
+        auto app = std::make_unique<TestApp>();
+        app->OverrideModuleDir(programDir);
+        app->SetCommandLine(FormatLaunchString(fields));
+        return app;
+    }
+
+    FakeLobby lobby;
+};
+
+TEST_F(AppStart, ConnectsConfirmsTheVersionAndShutsDownInOrder)
+{
+    gameserver::GameServer server;
+    ASSERT_TRUE(server.Start());
+    auto app = NewApp(fwtest::PlayerFields(server.port()));
+    ASSERT_EQ(app->InitInstance(), TRUE);
+    EXPECT_EQ(app->connection.IsConnected(), 1);
+    EXPECT_TRUE(server.WaitFor("greeting Hello! Table Lounge."));
+    EXPECT_TRUE(server.WaitFor("reply 10 to 201001 length 28"));
+    ASSERT_NE(app->GetWaitDialog(), nullptr);
+    EXPECT_FALSE(app->GetWaitDialog()->IsWindowVisible());
+    EXPECT_TRUE(lobby.kinds().empty());
+
+    const DWORD thread = app->GetCommThreadId();
+    app->ExitInstance();
+    EXPECT_EQ(app->connection.IsConnected(), 0);
+    EXPECT_TRUE(server.WaitFor("closed: by the client"));
+    EXPECT_FALSE(::PostThreadMessage(thread, WM_NULL, 0, 0));
+    EXPECT_EQ(app->GetWaitDialog(), nullptr);
+}
+
+TEST_F(AppStart, AFailureShowsItsTextPausesAndTellsTheLobby)
+{
+    struct Case {
+        const char* name;
+        int serverMajor, serverMinor;
+        bool serve;
+        bool proxy;
+        std::string text;
+        int majorOut, minorOut;
+    };
+    const Case cases[] = {
+        {"newer major", 4, 0, true, false, "您的游戏程序太旧了,必须下载新的程序才能玩游戏。", 4, 0},
+        {"newer minor", 3, 5, true, false, "您的游戏程序需要更新。", 0, 5},
+        {"older server", 2, 0, true, false, "服务正在更新中，请稍候再试。", 0, 0},
+        {"no server", 3, 0, false, false, "无法连接游戏服务器，请稍后再试。", 0, 0},
+        {"no proxy", 3, 0, true, true, "无法连接代理服务器【127.0.0.1】，请检查设置是否正确。", 0, 0},
+    };
+    int seen = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gameserver::ServerOptions options;
+        options.versionMajor = c.serverMajor;
+        options.versionMinor = c.serverMinor;
+        gameserver::GameServer server(options);
+        int port = nettest::FreePort();
+        if (c.serve) {
+            ASSERT_TRUE(server.Start());
+            port = server.port();
+        }
+        fwtest::WriteFile(lobbyDir + "RuvoZavu.ini",
+                          c.proxy ? "[PROXY]\nNeed=1\nHost=127.0.0.1\nPort=" + std::to_string(nettest::FreePort()) + "\n"
+                                  : "");
+        auto app = NewApp(fwtest::PlayerFields(port));
+        const DWORD before = GetTickCount();
+        EXPECT_EQ(Start(*app, c.serve && !c.proxy ? &server : nullptr), FALSE);
+        EXPECT_GE(GetTickCount() - before, 3000u);  // the text stays up for the pause
+        ASSERT_NE(app->GetWaitDialog(), nullptr);
+        EXPECT_TRUE(app->GetWaitDialog()->IsWindowVisible());
+        EXPECT_EQ(app->GetWaitDialog()->GetText(), c.text);
+        ASSERT_EQ(lobby.kinds().size(), std::size_t(++seen));
+        EXPECT_EQ(lobby.kinds().back(), kCopyLeave);
+        const LobbyLeaveRecord leave = lobby.leave();
+        EXPECT_EQ(leave.frameWnd, 0u);
+        EXPECT_EQ(leave.userId, 1001);
+        EXPECT_EQ(leave.tableNo, 5);
+        EXPECT_EQ(leave.chair, 1);
+        EXPECT_EQ(leave.gameId, 77);
+        EXPECT_EQ(leave.serverMajor, c.majorOut);
+        EXPECT_EQ(leave.serverMinor, c.minorOut);
+        app->ExitInstance();
+    }
+}
+
+TEST_F(AppStart, WithoutALaunchStringNothingStarts)
+{
+    auto app = std::make_unique<TestApp>();
+    app->OverrideModuleDir(programDir);
+    app->SetCommandLine("");
+    EXPECT_EQ(app->InitInstance(), FALSE);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(app->GetWaitDialog(), nullptr);  // the thread was never started
+    app->ExitInstance();
+}
+
+}  // namespace
