@@ -1,6 +1,5 @@
 // The framework's requests to the game server: each fills its record, sends
 // it with its request id and reads the reply, never past the reply's end.
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -9,33 +8,14 @@
 #include "framework/game_frame_wnd.h"
 #include "framework/game_table_view.h"
 #include "framework/gbk_text.h"
+#include "framework/text_format.h"
 
 namespace {
-
-// Word i of a reply, when the reply holds it.
-bool ReplyWord(const ReplyData& data, int length, int index, std::int32_t* out)
-{
-    if (!data || length < 0 || (index + 1) * 4 > length)
-        return false;
-    std::memcpy(out, data.get() + index * 4, 4);
-    return true;
-}
 
 CGameTableView* TablePane()
 {
     CGameFrameWnd* frame = GetGameFrame();
     return frame ? frame->GetTableView() : nullptr;
-}
-
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...)
-{
-    char text[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    return text;
 }
 
 }  // namespace
@@ -48,51 +28,59 @@ RequestHeader CGameConnection::MakeHeader()
     return RequestHeader{app->GetUserId(), app->GetRoomId(), app->GetTableNo(), app->GetChairNo()};
 }
 
+bool ServerReply::Word(int index, std::int32_t* out) const
+{
+    if (!data || length < 0 || (index + 1) * 4 > length)
+        return false;
+    std::memcpy(out, data.get() + index * 4, 4);
+    return true;
+}
+
+int CGameConnection::Exchange(std::string& text, int requestId, const void* record, int size, ServerReply* reply,
+                              int replyExpected)
+{
+    reply->length = size;
+    BYTE* data = nullptr;
+    const int result = Request(text, requestId, &reply->length, record, &reply->code, &data, replyExpected);
+    reply->data.reset(data);
+    return result;
+}
+
 // A request of the header padded to 32 bytes.
-int CGameConnection::SendHeaderRequest(std::string& text, int requestId, int* replyCode, ReplyData* reply,
-                                       int* length, int replyExpected)
+int CGameConnection::SendHeaderRequest(std::string& text, int requestId, ServerReply* reply, int replyExpected)
 {
     PaddedHeaderRecord record{};
     record.header = MakeHeader();
-    *length = sizeof record;
-    BYTE* data = nullptr;
-    int result = Request(text, requestId, length, &record, replyCode, &data, replyExpected);
-    reply->reset(data);
-    return result;
+    return Exchange(text, requestId, &record, sizeof record, reply, replyExpected);
 }
 
 int CGameConnection::QueryHandRunning()
 {
     std::string text;
-    int code = 0, length = 0;
-    ReplyData reply;
-    if (!SendHeaderRequest(text, kReqHandRunning, &code, &reply, &length, 1))
+    ServerReply reply;
+    if (!SendHeaderRequest(text, kReqHandRunning, &reply))
         return 0;
     std::int32_t options = 0;
     CGameApp* app = GetApp();
-    if (app && ReplyWord(reply, length, 0, &options))
+    if (app && reply.Word(0, &options))
         app->SetRoomOptions(options);
-    return code == kReplyHandRunning ? 1 : 0;
+    return reply.code == kReplyHandRunning ? 1 : 0;
 }
 
 int CGameConnection::QueryTableState()
 {
     std::string text;
-    int code = 0, length = 0;
-    ReplyData reply;
-    if (!SendHeaderRequest(text, kReqTableState, &code, &reply, &length, 1) || code != kReplyOk || !reply)
+    ServerReply reply;
+    if (!SendHeaderRequest(text, kReqTableState, &reply) || reply.code != kReplyOk || !reply.data)
         return 0;
-    return OnEnterData(reply.get(), length);
+    return OnEnterData(reply.data.get(), reply.length);
 }
 
 int CGameConnection::CheckVersion(std::string& text, int* serverMajor, int* serverMinor)
 {
-    int length = 0, code = 0;
-    BYTE* data = nullptr;
-    const int sent = Request(text, kReqVersion, &length, nullptr, &code, &data, 1);
-    ReplyData reply(data);
+    ServerReply reply;
     std::int32_t major = 0, minor = 0;
-    if (!sent || !ReplyWord(reply, length, 0, &major) || !ReplyWord(reply, length, 1, &minor)) {
+    if (!Exchange(text, kReqVersion, nullptr, 0, &reply) || !reply.Word(0, &major) || !reply.Word(1, &minor)) {
         text = "服务器繁忙，请稍候再试。";
         return 0;
     }
@@ -171,24 +159,21 @@ int CGameConnection::Enter(std::string& text)
         return 0;
     }
     CGameApp* app = GetApp();
-    int length = app->IsEnterExtended() ? int(sizeof request) : int(sizeof request.record);
-    int code = 0;
-    BYTE* data = nullptr;
-    const int sent = Request(text, kReqEnter, &length, &request, &code, &data, 1);
-    ReplyData reply(data);
-    if (!sent)
+    const int size = app->IsEnterExtended() ? int(sizeof request) : int(sizeof request.record);
+    ServerReply reply;
+    if (!Exchange(text, kReqEnter, &request, size, &reply))
         return 0;
-    if (code == kReplyEntered) {
+    if (reply.code == kReplyEntered) {
         if (CGameTableView* pane = TablePane())
             pane->InitAutoLeave();
         // The flag tells the game to lay out a running hand: only when the
         // hand's state was taken, and only for a seated user.
-        const int taken = reply ? OnEnterData(reply.get(), length) : 0;
+        const int taken = reply.data ? OnEnterData(reply.data.get(), reply.length) : 0;
         app->SetGameInProgress(taken && !app->IsLookerOn() ? 1 : 0);
         return 1;
     }
-    if (code == kReplyEnteredSeats) {
-        app->UpdateSeats(reply.get(), length);
+    if (reply.code == kReplyEnteredSeats) {
+        app->UpdateSeats(reply.data.get(), reply.length);
         return 1;
     }
     return 0;
@@ -197,29 +182,38 @@ int CGameConnection::Enter(std::string& text)
 int CGameConnection::SendStart(std::string& text)
 {
     text.clear();
-    int code = 0, length = 0;
-    ReplyData reply;
-    return SendHeaderRequest(text, kReqSendStart, &code, &reply, &length, 0);
+    ServerReply reply;
+    return SendHeaderRequest(text, kReqSendStart, &reply, 0);
 }
+
+namespace {
+
+LeaveRecord MakeLeave(CGameApp& app, int userId, int chair)
+{
+    LeaveRecord record{};
+    record.userId = userId;
+    record.roomId = app.GetRoomId();
+    record.tableNo = app.GetTableNo();
+    record.chair = chair;
+    record.other = userId != app.GetUserId() ? 1 : 0;
+    record.ownTableNo = app.GetTableNo();
+    record.ownChair = app.GetChairNo();
+    record.ownUserId = app.GetUserId();
+    GetMachineId(record.machineId);
+    return record;
+}
+
+}  // namespace
 
 int CGameConnection::LeaveTable(int userId, int chair)
 {
     CGameApp* app = GetApp();
     if (!app)
         return 0;
-    LeaveRecord record{};
-    record.userId = userId;
-    record.roomId = app->GetRoomId();
-    record.tableNo = app->GetTableNo();
-    record.chair = chair;
-    record.other = userId != app->GetUserId() ? 1 : 0;
-    record.ownTableNo = app->GetTableNo();
-    record.ownChair = app->GetChairNo();
-    record.ownUserId = app->GetUserId();
-    GetMachineId(record.machineId);
+    const LeaveRecord record = MakeLeave(*app, userId, chair);
     std::string text;
-    int length = sizeof record;
-    return Request(text, kReqLeave, &length, &record, nullptr, nullptr, 0);
+    ServerReply reply;
+    return Exchange(text, kReqLeave, &record, sizeof record, &reply, 0);
 }
 
 int CGameConnection::AskLeave(std::string& text, int userId, int chair)
@@ -228,65 +222,38 @@ int CGameConnection::AskLeave(std::string& text, int userId, int chair)
     CGameApp* app = GetApp();
     if (!app)
         return 0;
-    LeaveRecord record{};
-    record.userId = userId;
-    record.roomId = app->GetRoomId();
-    record.tableNo = app->GetTableNo();
-    record.chair = chair;
-    record.other = userId != app->GetUserId() ? 1 : 0;
-    record.ownTableNo = app->GetTableNo();
-    record.ownChair = app->GetChairNo();
-    record.ownUserId = app->GetUserId();
-    GetMachineId(record.machineId);
-    int length = sizeof record, code = 0;
-    BYTE* data = nullptr;
-    const int sent = Request(text, kReqAskLeave, &length, &record, &code, &data, 1);
-    ReplyData reply(data);
-    if (!sent)
+    const LeaveRecord record = MakeLeave(*app, userId, chair);
+    ServerReply reply;
+    if (!Exchange(text, kReqAskLeave, &record, sizeof record, &reply))
         return 0;
-    if (code == kReplyKeepPlaying) {
+    if (reply.code == kReplyKeepPlaying) {
         text = "生命不息，战斗不止，请继续游戏。\r\n(如果有玩家长时间不活动，请您等待2分钟后再退出)";
         return 1;
     }
-    if (code == kReplyLeaveWait) {
+    if (reply.code == kReplyLeaveWait) {
         // The server refuses either way; without its word the wait reads 0.
         std::int32_t seconds = 0;
-        ReplyWord(reply, length, 0, &seconds);
-        text = Format("系统已经为您分配了随机桌位，\r\n\r\n必须再等 %d 秒钟才能离开。", seconds);
+        reply.Word(0, &seconds);
+        text = FormatText("系统已经为您分配了随机桌位，\r\n\r\n必须再等 %d 秒钟才能离开。", seconds);
         return 1;
     }
     return 0;
 }
 
-namespace {
-
-template <class Record>
-void FillChat(Record* record, const RequestHeader& header, const char* chatText)
-{
-    record->header = header;
-    GetMachineId(record->machineId);
-    CopyGbkText(record->text, sizeof record->text, chatText);
-}
-
-}  // namespace
-
-int CGameConnection::SendChat(const char* chatText)
+int CGameConnection::SendChatRecord(int requestId, const char* chatText)
 {
     ChatRecord record{};
-    FillChat(&record, MakeHeader(), chatText);
+    record.header = MakeHeader();
+    GetMachineId(record.machineId);
+    CopyGbkText(record.text, sizeof record.text, chatText);
     std::string text;
-    int length = sizeof record;
-    return Request(text, kReqChat, &length, &record, nullptr, nullptr, 0);
+    ServerReply reply;
+    return Exchange(text, requestId, &record, sizeof record, &reply, 0);
 }
 
-int CGameConnection::SendTableChat(const char* chatText)
-{
-    ChatRecord record{};
-    FillChat(&record, MakeHeader(), chatText);
-    std::string text;
-    int length = sizeof record;
-    return Request(text, kReqTableChat, &length, &record, nullptr, nullptr, 0);
-}
+int CGameConnection::SendChat(const char* chatText) { return SendChatRecord(kReqChat, chatText); }
+
+int CGameConnection::SendTableChat(const char* chatText) { return SendChatRecord(kReqTableChat, chatText); }
 
 int CGameConnection::CallPlayer(int userId)
 {
@@ -296,8 +263,8 @@ int CGameConnection::CallPlayer(int userId)
     record.userId = userId;
     record.chair = app ? app->GetUserChair(userId) : -1;
     std::string text;
-    int length = sizeof record;
-    return Request(text, kReqCallPlayer, &length, &record, nullptr, nullptr, 0);
+    ServerReply reply;
+    return Exchange(text, kReqCallPlayer, &record, sizeof record, &reply, 0);
 }
 
 int CGameConnection::SendValue(int value)
@@ -306,8 +273,8 @@ int CGameConnection::SendValue(int value)
     record.header = MakeHeader();
     record.value = value;
     std::string text;
-    int length = sizeof record;
-    return Request(text, kReqValue, &length, &record, nullptr, nullptr, 0);
+    ServerReply reply;
+    return Exchange(text, kReqValue, &record, sizeof record, &reply, 0);
 }
 
 int CGameConnection::SendNetStats()
@@ -321,49 +288,50 @@ int CGameConnection::SendNetStats()
     record.longestMs = m_statistics.longestMs > kCapMs ? kCapMs : m_statistics.longestMs;
     m_statistics = RequestStatistics{};
     std::string text;
-    int length = sizeof record;
-    return Request(text, kReqNetStats, &length, &record, nullptr, nullptr, 0);
+    ServerReply reply;
+    return Exchange(text, kReqNetStats, &record, sizeof record, &reply, 0);
 }
 
-int CGameConnection::StartGame(std::string& text)
+// The replies that start a hand (or a seat at a random table) share their
+// handling: 10 starts it, the two silver codes prompt.
+int CGameConnection::OnStartReply(const ServerReply& reply)
 {
-    text.clear();
-    int code = 0, length = 0;
-    ReplyData reply;
-    if (!SendHeaderRequest(text, kReqStartGame, &code, &reply, &length, 1))
-        return 0;
     CGameApp* app = GetApp();
-    switch (code) {
+    switch (reply.code) {
     case kReplyOk:
         if (CGameTableView* pane = TablePane())
             pane->StopAutoLeaveTimer();
         return 1;
     case kReplySilverLow:
         if (app)
-            app->OnSilverTooLow(reply.get(), length);
+            app->OnSilverTooLow(reply.data.get(), reply.length);
         return 0;
     case kReplySilverHigh:
         if (app)
-            app->OnSilverTooHigh(reply.get(), length);
+            app->OnSilverTooHigh(reply.data.get(), reply.length);
         return 0;
     default:
         return 0;
     }
 }
 
+int CGameConnection::StartGame(std::string& text)
+{
+    text.clear();
+    ServerReply reply;
+    return SendHeaderRequest(text, kReqStartGame, &reply) ? OnStartReply(reply) : 0;
+}
+
 int CGameConnection::ChangeTable(std::string& text)
 {
     text.clear();
     CGameApp* app = GetApp();
-    if (!app || app->IsLookerOn())
+    ServerReply reply;
+    if (!app || app->IsLookerOn() || !SendHeaderRequest(text, kReqChangeTable, &reply))
         return 0;
-    int code = 0, length = 0;
-    ReplyData reply;
-    if (!SendHeaderRequest(text, kReqChangeTable, &code, &reply, &length, 1))
-        return 0;
-    if (code == kReplyOk)
+    if (reply.code == kReplyOk)
         return 1;
-    if (code == kReplyChangeTooOften) {
+    if (reply.code == kReplyChangeTooOften) {
         text = " <z=qf系统通知> <c=255>您的换桌操作过于频繁，请稍等片刻!\r\n";
         CGameApp::AddChatText(text.c_str());
     }
@@ -376,79 +344,20 @@ int CGameConnection::JoinRandomTable(std::string& text)
     CGameApp* app = GetApp();
     if (!app || app->IsLookerOn() || !app->IsRandomTableRoom() || !app->IsAutoLeaveRoom())
         return 0;
-    int code = 0, length = 0;
-    ReplyData reply;
-    if (!SendHeaderRequest(text, kReqRandomTable, &code, &reply, &length, 1))
-        return 0;
-    switch (code) {
-    case kReplyOk:
-        if (CGameTableView* pane = TablePane())
-            pane->StopAutoLeaveTimer();
-        return 1;
-    case kReplySilverLow:
-        app->OnSilverTooLow(reply.get(), length);
-        return 0;
-    case kReplySilverHigh:
-        app->OnSilverTooHigh(reply.get(), length);
-        return 0;
-    default:
-        return 0;
-    }
-}
-
-int CGameConnection::OpenSafeBox(std::string& text, BYTE result[kSafeBoxResultSize])
-{
-    text = "保险箱打开失败。";
-    CGameApp* app = GetApp();
-    if (!app || app->IsLookerOn())
-        return 0;
-    SafeBoxRecord record{};
-    record.userId = app->GetUserId();
-    record.gameId = app->GetGameId();
-    GetMachineId(record.machineId);
-    int length = sizeof record, code = 0;
-    BYTE* data = nullptr;
-    const int sent = Request(text, kReqSafeBoxOpen, &length, &record, &code, &data, 1);
-    ReplyData reply(data);
-    if (!sent)
-        return 0;
-    if (code == kReplyOk && reply && length >= kSafeBoxResultSize) {
-        std::memcpy(result, reply.get(), kSafeBoxResultSize);
-        return 1;
-    }
-    GetSafeBoxReplyText(text, code);
-    return 0;
-}
-
-int CGameConnection::QuerySafeBox(std::string& text, BYTE result[kSafeBoxQuerySize], int* replyCode)
-{
-    text.clear();
-    int ownCode = 0;
-    replyCode = replyCode ? replyCode : &ownCode;
-    *replyCode = 0;
-    CGameApp* app = GetApp();
-    if (!app)
-        return 0;
-    SafeBoxRecord record{};
-    record.userId = app->GetUserId();
-    record.gameId = app->GetGameId();
-    GetMachineId(record.machineId);
-    int length = sizeof record, code = 0;
-    BYTE* data = nullptr;
-    const int sent = Request(text, kReqSafeBoxQuery, &length, &record, &code, &data, 1);
-    ReplyData reply(data);
-    if (!sent)
-        return 0;
-    *replyCode = code;
-    if (code == kReplyOk && reply && length >= kSafeBoxQuerySize) {
-        std::memcpy(result, reply.get(), kSafeBoxQuerySize);
-        return 1;
-    }
-    GetSafeBoxReplyText(text, code);
-    return 0;
+    ServerReply reply;
+    return SendHeaderRequest(text, kReqRandomTable, &reply) ? OnStartReply(reply) : 0;
 }
 
 namespace {
+
+SafeBoxRecord MakeSafeBox(CGameApp& app)
+{
+    SafeBoxRecord record{};
+    record.userId = app.GetUserId();
+    record.gameId = app.GetGameId();
+    GetMachineId(record.machineId);
+    return record;
+}
 
 TransferRecord MakeTransfer(CGameApp& app, int amount, int direction)
 {
@@ -468,6 +377,43 @@ TransferRecord MakeTransfer(CGameApp& app, int amount, int direction)
 
 }  // namespace
 
+// A safe-box record whose reply of 10 hands over size bytes.
+int CGameConnection::SafeBoxExchange(std::string& text, int requestId, BYTE* result, int size, int* replyCode)
+{
+    CGameApp* app = GetApp();
+    if (!app)
+        return 0;
+    const SafeBoxRecord record = MakeSafeBox(*app);
+    ServerReply reply;
+    if (!Exchange(text, requestId, &record, sizeof record, &reply))
+        return 0;
+    if (replyCode)
+        *replyCode = reply.code;
+    if (reply.code == kReplyOk && reply.data && reply.length >= size) {
+        std::memcpy(result, reply.data.get(), std::size_t(size));
+        return 1;
+    }
+    GetSafeBoxReplyText(text, reply.code);
+    return 0;
+}
+
+int CGameConnection::OpenSafeBox(std::string& text, BYTE result[kSafeBoxResultSize])
+{
+    text = "保险箱打开失败。";
+    CGameApp* app = GetApp();
+    if (!app || app->IsLookerOn())
+        return 0;
+    return SafeBoxExchange(text, kReqSafeBoxOpen, result, kSafeBoxResultSize, nullptr);
+}
+
+int CGameConnection::QuerySafeBox(std::string& text, BYTE result[kSafeBoxQuerySize], int* replyCode)
+{
+    text.clear();
+    if (replyCode)
+        *replyCode = 0;
+    return SafeBoxExchange(text, kReqSafeBoxQuery, result, kSafeBoxQuerySize, replyCode);
+}
+
 int CGameConnection::SaveSilver(std::string& text, int* amount, int* replyCode)
 {
     text.clear();
@@ -478,51 +424,48 @@ int CGameConnection::SaveSilver(std::string& text, int* amount, int* replyCode)
     CGameApp* app = GetApp();
     if (!app || !app->CanUseSafeBox())
         return 0;
-    TransferRecord record = MakeTransfer(*app, *amount, kTransferToSafeBox);
-    int length = sizeof record, code = 0;
-    BYTE* data = nullptr;
-    const int sent = Request(text, kReqSilverSave, &length, &record, &code, &data, 1);
-    ReplyData reply(data);
-    if (!sent)
+    const TransferRecord record = MakeTransfer(*app, *amount, kTransferToSafeBox);
+    ServerReply reply;
+    if (!Exchange(text, kReqSilverSave, &record, sizeof record, &reply))
         return 0;
-    *replyCode = code;
+    *replyCode = reply.code;
     std::int32_t w0 = 0, w1 = 0;
-    const bool one = ReplyWord(reply, length, 0, &w0);
-    const bool two = one && ReplyWord(reply, length, 1, &w1);
+    const bool one = reply.Word(0, &w0);
+    const bool two = one && reply.Word(1, &w1);
     const std::string name = app->GetGameName();
-    switch (code) {
+    switch (reply.code) {
     case kReplyOk:
         return 1;
-    case 60042: text = Format("系统禁止在【%s】里存放银子。", name.c_str()); return 0;
+    case 60042: text = FormatText("系统禁止在【%s】里存放银子。", name.c_str()); return 0;
     case 60005: text = "您的划帐数额超过现在拥有的金额。"; return 0;
     case 211422: text = "正在玩的游戏不能划帐。"; return 0;
     case 211421: text = "已经准备的游戏不能划帐。"; return 0;
     case 211424:
         if (!one)
             break;
-        text = Format("低于房间最低银子限制【%d两】。", w0);
+        text = FormatText("低于房间最低银子限制【%d两】。", w0);
         return 0;
     case 60070:
         if (!one)
             break;
-        text = Format("很抱歉，由于您在初次进入游戏房间时获赠了银两，\r\n请您至少玩 %d 局才能转出。", w0);
+        text = FormatText("很抱歉，由于您在初次进入游戏房间时获赠了银两，\r\n请您至少玩 %d 局才能转出。", w0);
         return 0;
     case 60071:
         if (!one)
             break;
-        text = Format("很抱歉，由于您在初次进入游戏房间时获赠了银两，\r\n请您至少玩 %d 分钟才能转出。", w0);
+        text = FormatText("很抱歉，由于您在初次进入游戏房间时获赠了银两，\r\n请您至少玩 %d 分钟才能转出。", w0);
         return 0;
     case 60092:
         if (!two)
             break;
-        text = Format("很抱歉，由于您在初次进入游戏房间时获赠了银两,系统只允许你转出%d两。(至少保留%d两)",
-                      w0 - w1, w1);
+        text = FormatText("很抱歉，由于您在初次进入游戏房间时获赠了银两,系统只允许你转出%d两。(至少保留%d两)",
+                          w0 - w1, w1);
         *amount = w0 - w1;
         return 0;
     default:
         break;
     }
-    GetSafeBoxReplyText(text, code);
+    GetSafeBoxReplyText(text, reply.code);
     return 0;
 }
 
@@ -534,20 +477,17 @@ int CGameConnection::TakeSilver(std::string& text, int amount, int protection)
         return 0;
     TransferRecord record = MakeTransfer(*app, amount, kTransferToGame);
     record.protection = protection;
-    int length = sizeof record, code = 0;
-    BYTE* data = nullptr;
-    const int sent = Request(text, kReqSilverTake, &length, &record, &code, &data, 1);
-    ReplyData reply(data);
-    if (!sent)
+    ServerReply reply;
+    if (!Exchange(text, kReqSilverTake, &record, sizeof record, &reply))
         return 0;
     std::int32_t w[4] = {};
     int words = 0;
-    while (words < 4 && ReplyWord(reply, length, words, &w[words]))
+    while (words < 4 && reply.Word(words, &w[words]))
         ++words;
     const std::string name = app->GetGameName();
-    switch (code) {
+    switch (reply.code) {
     case kReplyOk: text = "银子已经成功划入您指定的游戏。"; return 1;
-    case 60042: text = Format("系统禁止在【%s】里存放银子。", name.c_str()); return 0;
+    case 60042: text = FormatText("系统禁止在【%s】里存放银子。", name.c_str()); return 0;
     case 60005: text = "您的保险箱里的银子不够。"; return 0;
     case 1011: text = "保护密码计算结果错误。"; return 0;
     case 211422: text = "正在玩的游戏不能划帐。"; return 0;
@@ -556,38 +496,38 @@ int CGameConnection::TakeSilver(std::string& text, int amount, int protection)
     case 211425:
         if (words < 1)
             break;
-        text = Format("高于房间最高银子限制【%d两】。", w[0]);
+        text = FormatText("高于房间最高银子限制【%d两】。", w[0]);
         return 0;
     case 60086: {
         if (words < 2)
             break;
         const int used = w[0], limit = w[1], rest = limit - used;
         if (rest < 1)
-            text = Format("系统限定每日划入【%s】不能超过%d两，\r\n今天您已经超限，到明天才能划银。", name.c_str(),
-                          limit);
+            text = FormatText("系统限定每日划入【%s】不能超过%d两，\r\n今天您已经超限，到明天才能划银。",
+                              name.c_str(), limit);
         else
-            text = Format("系统限定每日划入【%s】不能超过%d两，\r\n今天您最多还可以划入%d两。", name.c_str(),
-                          limit, rest);
+            text = FormatText("系统限定每日划入【%s】不能超过%d两，\r\n今天您最多还可以划入%d两。", name.c_str(),
+                              limit, rest);
         return 0;
     }
     case 60095: {
         if (words < 4)
             break;
-        const long long used = static_cast<long long>(std::uint64_t(std::uint32_t(w[0])) |
-                                                      std::uint64_t(std::uint32_t(w[1])) << 32);
-        const long long limit = static_cast<long long>(std::uint64_t(std::uint32_t(w[2])) |
-                                                       std::uint64_t(std::uint32_t(w[3])) << 32);
-        const long long rest = limit - used;
+        auto wide = [](std::int32_t low, std::int32_t high) {
+            return static_cast<long long>(std::uint64_t(std::uint32_t(low)) | std::uint64_t(std::uint32_t(high)) << 32);
+        };
+        const long long used = wide(w[0], w[1]), limit = wide(w[2], w[3]), rest = limit - used;
         if (rest <= 0)
-            text = Format("系统限定每月划入游戏不能超过%lld两，\r\n本月您已经超限，到下个月才能划银。", limit);
+            text = FormatText("系统限定每月划入游戏不能超过%lld两，\r\n本月您已经超限，到下个月才能划银。", limit);
         else
-            text = Format("系统限定每月划入游戏总额不能超过%lld两，\r\n本月您最多还可以划入%lld两。", limit, rest);
+            text = FormatText("系统限定每月划入游戏总额不能超过%lld两，\r\n本月您最多还可以划入%lld两。", limit,
+                              rest);
         return 0;
     }
     default:
         break;
     }
-    GetSafeBoxReplyText(text, code);
+    GetSafeBoxReplyText(text, reply.code);
     return 0;
 }
 
@@ -644,14 +584,12 @@ int CGameConnection::QueryWelfareConfig(std::string& text, int value, WelfareCon
     WelfareConfigRequest record{};
     record.header = MakeHeader();
     record.value = value;
-    int length = sizeof record, code = 0;
-    BYTE* data = nullptr;
-    const int sent = Request(text, kReqWelfareConfig, &length, &record, &code, &data, 1);
-    ReplyData reply(data);
-    if (!sent || code != kReplyOk || !reply || length < kWelfareConfigSize)
+    ServerReply reply;
+    if (!Exchange(text, kReqWelfareConfig, &record, sizeof record, &reply) || reply.code != kReplyOk ||
+        !reply.data || reply.length < kWelfareConfigSize)
         return 0;
     if (config)
-        std::memcpy(config->bytes, reply.get(), kWelfareConfigSize);
+        std::memcpy(config->bytes, reply.data.get(), kWelfareConfigSize);
     return 1;
 }
 
@@ -667,17 +605,14 @@ int CGameConnection::ClaimWelfare(std::string& text, int value, int place, int* 
     WelfareClaimRecord record{};
     record.header = MakeHeader();
     const UserRecord* own = app->FindUser(app->GetUserId());
-    CopyGbkText(record.userName, sizeof record.userName, own ? own->name : "");
+    if (own)
+        CopyGbkText(record.userName, sizeof record.userName, own->name, sizeof own->name);
     record.value = value;
     record.place = place;
-    int length = sizeof record, code = 0;
-    BYTE* data = nullptr;
-    const int sent = Request(text, kReqWelfareClaim, &length, &record, &code, &data, 1);
-    ReplyData reply(data);
-    if (!sent || code != kReplyOk)
-        return 0;
+    ServerReply reply;
     std::int32_t given = 0;
-    if (!ReplyWord(reply, length, 0, &given))
+    if (!Exchange(text, kReqWelfareClaim, &record, sizeof record, &reply) || reply.code != kReplyOk ||
+        !reply.Word(0, &given))
         return 0;
     *amount = given;
     return 1;

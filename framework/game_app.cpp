@@ -57,35 +57,29 @@ CGameApp::~CGameApp()
     m_levelTitles.clear();
 }
 
-int CGameApp::RoomWord(int offset) const
+namespace {
+
+// The 32-bit word at a byte offset of a block; outside it, 0 and no write.
+int BlockWord(const BYTE* block, int size, int offset)
 {
-    if (offset < 0 || offset + 4 > kRoomBlockSize)
-        return 0;
-    std::int32_t v;
-    std::memcpy(&v, m_roomBlock + offset, 4);
+    std::int32_t v = 0;
+    if (offset >= 0 && offset + 4 <= size)
+        std::memcpy(&v, block + offset, 4);
     return v;
 }
 
-void CGameApp::SetRoomWord(int offset, int value)
+void SetBlockWord(BYTE* block, int size, int offset, int value)
 {
-    if (offset >= 0 && offset + 4 <= kRoomBlockSize)
-        std::memcpy(m_roomBlock + offset, &value, 4);
+    if (offset >= 0 && offset + 4 <= size)
+        std::memcpy(block + offset, &value, 4);
 }
 
-int CGameApp::TableWord(int offset) const
-{
-    if (offset < 0 || offset + 4 > kTableBlockSize)
-        return 0;
-    std::int32_t v;
-    std::memcpy(&v, m_tableBlock + offset, 4);
-    return v;
-}
+}  // namespace
 
-void CGameApp::SetTableWord(int offset, int value)
-{
-    if (offset >= 0 && offset + 4 <= kTableBlockSize)
-        std::memcpy(m_tableBlock + offset, &value, 4);
-}
+int CGameApp::RoomWord(int offset) const { return BlockWord(m_roomBlock, kRoomBlockSize, offset); }
+void CGameApp::SetRoomWord(int offset, int value) { SetBlockWord(m_roomBlock, kRoomBlockSize, offset, value); }
+int CGameApp::TableWord(int offset) const { return BlockWord(m_tableBlock, kTableBlockSize, offset); }
+void CGameApp::SetTableWord(int offset, int value) { SetBlockWord(m_tableBlock, kTableBlockSize, offset, value); }
 
 HWND CGameApp::GetLobbyWnd() const
 {

@@ -191,6 +191,7 @@ public:
 
 private:
     int ConnectFailed(const std::string& text);
+    void PromptSilverLimit(const BYTE* record, int length, bool tooLow);
 
     std::string m_productStem;
     std::string m_moduleDir;

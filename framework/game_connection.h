@@ -43,6 +43,16 @@ struct ReplyDataDeleter {
 };
 using ReplyData = std::unique_ptr<BYTE, ReplyDataDeleter>;
 
+// A reply as the framework's requests read it: the code, the data (freed
+// with the reply) and its length.
+struct ServerReply {
+    int code = 0;
+    int length = 0;
+    ReplyData data;
+    // Word index of the data, when the data holds it.
+    bool Word(int index, std::int32_t* out) const;
+};
+
 class CGameConnection : public SocketEngine {
 public:
     // The codec is set later by SetupCodec; the game passes nulls.
@@ -100,8 +110,12 @@ protected:
     DWORD WaitForReply(DWORD count, const HANDLE* handles, DWORD milliseconds) override;
 
 private:
-    int SendHeaderRequest(std::string& text, int requestId, int* replyCode, ReplyData* reply, int* length,
-                          int replyExpected);
+    int Exchange(std::string& text, int requestId, const void* record, int size, ServerReply* reply,
+                 int replyExpected = 1);
+    int SendHeaderRequest(std::string& text, int requestId, ServerReply* reply, int replyExpected = 1);
+    int SendChatRecord(int requestId, const char* chatText);
+    int SafeBoxExchange(std::string& text, int requestId, BYTE* result, int size, int* replyCode);
+    int OnStartReply(const ServerReply& reply);
     RequestHeader MakeHeader();
 
     int m_serverPort = 0;

@@ -68,40 +68,27 @@ UserRecord* CGameApp::FindUser(int userId)
     return nullptr;
 }
 
-int CGameApp::IsUserMember(int userId)
+namespace {
+
+// A word of the user's record, 0 for nobody.
+int UserWord(CGameApp& app, int userId, std::int32_t UserRecord::*word)
 {
-    const UserRecord* r = FindUser(userId);
-    return r ? r->flags & 1 : 0;
+    const UserRecord* r = app.FindUser(userId);
+    return r ? r->*word : 0;
 }
 
-int CGameApp::IsFriendUser(int userId)
-{
-    const UserRecord* r = FindUser(userId);
-    return r ? r->friendFlag : 0;
-}
+}  // namespace
 
-int CGameApp::IsUnwelcomeUser(int userId)
-{
-    const UserRecord* r = FindUser(userId);
-    return r ? r->unwelcomeFlag : 0;
-}
-
-int CGameApp::IsKnownUser(int userId)
-{
-    const UserRecord* r = FindUser(userId);
-    return r ? r->knownFlag : 0;
-}
+int CGameApp::IsUserMember(int userId) { return UserWord(*this, userId, &UserRecord::flags) & 1; }
+int CGameApp::IsFriendUser(int userId) { return UserWord(*this, userId, &UserRecord::friendFlag); }
+int CGameApp::IsUnwelcomeUser(int userId) { return UserWord(*this, userId, &UserRecord::unwelcomeFlag); }
+int CGameApp::IsKnownUser(int userId) { return UserWord(*this, userId, &UserRecord::knownFlag); }
+int CGameApp::GetUserPortrait(int userId) { return UserWord(*this, userId, &UserRecord::portrait); }
 
 int CGameApp::IsUserLookerOn(int userId)
 {
     const UserRecord* r = FindUser(userId);
     return r && r >= m_lookers && r < m_lookers + kLookerCount ? 1 : 0;
-}
-
-int CGameApp::GetUserPortrait(int userId)
-{
-    const UserRecord* r = FindUser(userId);
-    return r ? r->portrait : 0;
 }
 
 int CGameApp::GetUserChair(int userId)
@@ -112,38 +99,21 @@ int CGameApp::GetUserChair(int userId)
 
 namespace {
 
-std::string DisplayName(const UserRecord& r)
+// The name, and the name with the second name in brackets; empty for nobody.
+std::string NameOf(const UserRecord* r) { return r ? FieldText(r->name, sizeof r->name) : std::string(); }
+
+std::string DisplayNameOf(const UserRecord* r)
 {
-    const std::string name = FieldText(r.name, sizeof r.name);
-    const std::string second = FieldText(r.secondName, sizeof r.secondName);
-    return second.empty() ? name : name + "[" + second + "]";
+    const std::string second = r ? FieldText(r->secondName, sizeof r->secondName) : std::string();
+    return second.empty() ? NameOf(r) : NameOf(r) + "[" + second + "]";
 }
 
 }  // namespace
 
-std::string CGameApp::GetUserName(int userId)
-{
-    const UserRecord* r = FindUser(userId);
-    return r ? FieldText(r->name, sizeof r->name) : std::string();
-}
-
-std::string CGameApp::GetUserDisplayName(int userId)
-{
-    const UserRecord* r = FindUser(userId);
-    return r ? DisplayName(*r) : std::string();
-}
-
-std::string CGameApp::GetSeatUserName(int seat)
-{
-    const UserRecord* r = GetSeatRecord(seat);
-    return r ? FieldText(r->name, sizeof r->name) : std::string();
-}
-
-std::string CGameApp::GetSeatDisplayName(int seat)
-{
-    const UserRecord* r = GetSeatRecord(seat);
-    return r ? DisplayName(*r) : std::string();
-}
+std::string CGameApp::GetUserName(int userId) { return NameOf(FindUser(userId)); }
+std::string CGameApp::GetUserDisplayName(int userId) { return DisplayNameOf(FindUser(userId)); }
+std::string CGameApp::GetSeatUserName(int seat) { return NameOf(GetSeatRecord(seat)); }
+std::string CGameApp::GetSeatDisplayName(int seat) { return DisplayNameOf(GetSeatRecord(seat)); }
 
 std::string CGameApp::GetPortraitDir() { return GetPlatformDir() + "Share\\Image\\portrait\\"; }
 

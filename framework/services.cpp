@@ -3,7 +3,6 @@
 // prompts and the prompts that follow silver and relief replies.
 #include <algorithm>
 #include <cctype>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include "framework/game_app.h"
 #include "framework/game_frame_wnd.h"
 #include "framework/gbk_text.h"
+#include "framework/text_format.h"
 #include "framework/timed_box.h"
 #include "platform/base/ini_file.h"
 #include "platform/base/paths.h"
@@ -31,17 +31,6 @@ constexpr UINT kStyleNotice = 65;
 constexpr UINT kStyleQuestion = 33;
 constexpr int kChatLineSize = 256;
 constexpr int kClientOptionSafeBox = 0x1000000;
-
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...)
-{
-    char text[1024];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    return text;
-}
 
 std::string IniText(const char* section, const char* key, const std::string& file, DWORD most)
 {
@@ -85,7 +74,7 @@ std::string CGameApp::GetProductIniPath() { return GetModuleDir() + m_productSte
 
 std::string CGameApp::GetRuvoZavuIniPath() { return GetPlatformDir() + "RuvoZavu.ini"; }
 
-std::string CGameApp::GetUserDataPath() { return Format("%susers\\%d.dat", GetPlatformDir().c_str(), GetUserId()); }
+std::string CGameApp::GetUserDataPath() { return FormatText("%susers\\%d.dat", GetPlatformDir().c_str(), GetUserId()); }
 
 std::string CGameApp::GetTempDir()
 {
@@ -108,14 +97,14 @@ std::string CGameApp::GetAdvertUrl()
     if (!url.empty())
         return url;
     const std::string base = FieldText(reinterpret_cast<const char*>(m_roomBlock + kRoomWebBase), kRoomTextSize);
-    return Format("%s/advert/window/%d/qn.htm", base.c_str(), GetGameId());
+    return FormatText("%s/advert/window/%d/qn.htm", base.c_str(), GetGameId());
 }
 
 std::string CGameApp::GetSkinWebUrl()
 {
     // The platform's web home is a setting; no address is built in.
     const std::string home = IniText("WEB", "Home", GetProductIniPath(), 259);
-    return Format("%sskin/%s/", home.c_str(), m_productStem.c_str());
+    return FormatText("%sskin/%s/", home.c_str(), m_productStem.c_str());
 }
 
 std::string CGameApp::BuildSignedUrl(const char* address, int sign)
@@ -125,7 +114,7 @@ std::string CGameApp::BuildSignedUrl(const char* address, int sign)
         return url;
     const std::string signature = GetWebSignature();
     url += url.find('?') == std::string::npos ? "?" : "&";
-    url += Format("uid=%d&sign=%s", GetUserId(), QueryValue(signature).c_str());
+    url += FormatText("uid=%d&sign=%s", GetUserId(), QueryValue(signature).c_str());
     return url;
 }
 
@@ -154,7 +143,7 @@ void CGameApp::OpenUrl(const char* address, int sign)
     const char* shown = address ? address : "";
     char head[kUrlShownChars + 1];
     CopyGbkText(head, sizeof head, shown);
-    ShowWaitText(Format("正在打开%s...", head).c_str(), kUrlStatusSeconds);
+    ShowWaitText(FormatText("正在打开%s...", head).c_str(), kUrlStatusSeconds);
     auto* job = new OpenUrlJob{};
     CWnd* main = AfxGetMainWnd();
     job->mainWindow = main ? main->m_hWnd : nullptr;
@@ -266,52 +255,40 @@ bool SilverWords(const BYTE* record, int length, int* carried, int* limit)
 
 }  // namespace
 
-void CGameApp::OnSilverTooLow(const BYTE* record, int length)
+void CGameApp::PromptSilverLimit(const BYTE* record, int length, bool tooLow)
 {
     if (!CanUseSafeBox()) {
-        ShowTimedNotice("客官您的银子不够啦，取点银子再来吧！", "确定", "取消", 10, kStyleNotice, 0, 0, 0, 0);
+        // Closing the notice closes the main window.
+        ShowTimedNotice(tooLow ? "客官您的银子不够啦，取点银子再来吧！" : "客官，您的银子也太多了，快去存起来吧！", "确定",
+                        "取消", 10, kStyleNotice, 0, 0, 0, 0);
         return;
     }
-    int carried = 0, minimum = 0;
-    if (!SilverWords(record, length, &carried, &minimum))
+    int carried = 0, limit = 0;
+    if (!SilverWords(record, length, &carried, &limit))
         return;
     int seconds = 10;
     const std::string text =
-        Format("本房间最少需携带银子%d两\r\n您只携带了%d两\r\n仍少了%d两,是否从保险箱划银？", minimum, carried,
-               minimum - carried);
+        tooLow ? FormatText("本房间最少需携带银子%d两\r\n您只携带了%d两\r\n仍少了%d两,是否从保险箱划银？", limit,
+                            carried, limit - carried)
+               : FormatText("本房间最多可携带银子%d两\r\n您携带了%d两\r\n仍超了%d两,是否将银子存入保险箱？", limit,
+                            carried, carried - limit);
     if (TimedMessageBox(text.c_str(), "确定", "取消", &seconds, kStyleQuestion, 0, 0, 0, 0) != IDOK)
         return;
     CGameFrameWnd* frame = GetGameFrame();
     if (CSafeBoxPane* pane = frame ? frame->GetExtraPane() : nullptr)
-        pane->TransferSilver(minimum);
+        pane->TransferSilver(limit);
 }
 
-void CGameApp::OnSilverTooHigh(const BYTE* record, int length)
-{
-    if (!CanUseSafeBox()) {
-        ShowTimedNotice("客官，您的银子也太多了，快去存起来吧！", "确定", "取消", 10, kStyleNotice, 0, 0, 0, 0);
-        return;
-    }
-    int carried = 0, maximum = 0;
-    if (!SilverWords(record, length, &carried, &maximum))
-        return;
-    int seconds = 10;
-    const std::string text =
-        Format("本房间最多可携带银子%d两\r\n您携带了%d两\r\n仍超了%d两,是否将银子存入保险箱？", maximum, carried,
-               carried - maximum);
-    if (TimedMessageBox(text.c_str(), "确定", "取消", &seconds, kStyleQuestion, 0, 0, 0, 0) != IDOK)
-        return;
-    CGameFrameWnd* frame = GetGameFrame();
-    if (CSafeBoxPane* pane = frame ? frame->GetExtraPane() : nullptr)
-        pane->TransferSilver(maximum);
-}
+void CGameApp::OnSilverTooLow(const BYTE* record, int length) { PromptSilverLimit(record, length, true); }
+
+void CGameApp::OnSilverTooHigh(const BYTE* record, int length) { PromptSilverLimit(record, length, false); }
 
 namespace {
 
 void AddSystemLine(const char* text, const char* otherwise)
 {
     // The line is kept to 255 bytes, cut on a character boundary.
-    const std::string full = Format(" <z=qf系统通知> <c=255>%s\r\n", text && *text ? text : otherwise);
+    const std::string full = FormatText(" <z=qf系统通知> <c=255>%s\r\n", text && *text ? text : otherwise);
     char line[kChatLineSize];
     CopyGbkText(line, sizeof line, full.c_str());
     CGameApp::AddChatText(line);
@@ -332,6 +309,6 @@ void CGameApp::OnWelfareClaimResult(int success, const char* text, int, int plac
         return;
     }
     int seconds = 10;
-    const std::string message = Format("已赠送银子%d两到%s中!", amount, place == 1 ? "后备箱" : "游戏");
+    const std::string message = FormatText("已赠送银子%d两到%s中!", amount, place == 1 ? "后备箱" : "游戏");
     TimedMessageBox(message.c_str(), "确定", "取消", &seconds, kStyleNotice, 0, 0, 1, 0);
 }

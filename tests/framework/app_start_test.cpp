@@ -10,6 +10,7 @@
 #include "framework/lobby_link.h"
 #include "framework/wait_dialog.h"
 #include "tests/framework/framework_fixture.h"
+#include "tests/platform/core/queue_test_support.h"
 #include "tests/support/clock_steps.h"
 #include "tests/support/net/proxy_launcher.h"
 
@@ -20,37 +21,7 @@ using fwtest::TestApp;
 // The lobby: a window on its own thread that keeps the leave records it gets.
 class FakeLobby {
 public:
-    FakeLobby()
-    {
-        HANDLE ready = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-        thread_ = platform::StartThread(
-            [this, ready] {
-                hwnd_ = platform::CreateWindowHandle([this](HWND, UINT message, WPARAM, LPARAM l) -> LRESULT {
-                    if (message == WM_COPYDATA) {
-                        const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(l);
-                        std::lock_guard<std::mutex> guard(lock_);
-                        kinds_.push_back(copy->dwData);
-                        if (copy->cbData == sizeof(LobbyLeaveRecord))
-                            std::memcpy(&leave_, copy->lpData, sizeof leave_);
-                    }
-                    return 1;
-                });
-                SetEvent(ready);
-                MSG msg;
-                while (GetMessage(&msg, nullptr, 0, 0) > 0)
-                    DispatchMessage(&msg);
-            },
-            &threadId_);
-        WaitForSingleObject(ready, INFINITE);
-        CloseHandle(ready);
-    }
-    ~FakeLobby()
-    {
-        ::PostThreadMessage(threadId_, WM_QUIT, 0, 0);
-        WaitForSingleObject(thread_, INFINITE);
-        CloseHandle(thread_);
-    }
-    std::uint32_t handle() const { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(hwnd_)); }
+    std::uint32_t handle() const { return std::uint32_t(reinterpret_cast<std::uintptr_t>(window_.hwnd())); }
     std::vector<DWORD> kinds()
     {
         std::lock_guard<std::mutex> guard(lock_);
@@ -63,12 +34,19 @@ public:
     }
 
 private:
-    HANDLE thread_ = nullptr;
-    DWORD threadId_ = 0;
-    HWND hwnd_ = nullptr;
     std::mutex lock_;
     std::vector<DWORD> kinds_;
     LobbyLeaveRecord leave_{};
+    queue_test::LoopThread window_{[this](HWND, UINT message, WPARAM, LPARAM l) -> LRESULT {
+        if (message == WM_COPYDATA) {
+            const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(l);
+            std::lock_guard<std::mutex> guard(lock_);
+            kinds_.push_back(copy->dwData);
+            if (copy->cbData == sizeof(LobbyLeaveRecord))
+                std::memcpy(&leave_, copy->lpData, sizeof leave_);
+        }
+        return 1;
+    }};
 };
 
 class AppStart : public fwtest::FrameworkTest {

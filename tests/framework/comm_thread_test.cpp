@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QWidget>
 #include <atomic>
 #include <thread>
 
@@ -138,7 +139,7 @@ TEST_F(CommThread, TheWaitWindowTakesItsLookFromTheSkin)
 
     const std::string skin = fwtest::FreshFolder("case/program/skins/blue");
     QImage background(20, 10, QImage::Format_RGB32);
-    background.fill(qRgb(1, 2, 3));
+    background.fill(qRgb(200, 220, 240));
     ASSERT_TRUE(background.save(QString::fromStdString(skin + "wait.bmp"), "BMP"));
     fwtest::WriteFile(skin + "skin.ini",
                       "[BitmapResource]\nCommDlgBK=wait.bmp\n[CommColors]\nWaitBarfg=10 20 30\nWaitBarbg=200 210 220\n");
@@ -147,6 +148,15 @@ TEST_F(CommThread, TheWaitWindowTakesItsLookFromTheSkin)
     EXPECT_TRUE(app->GetWaitDialog()->HasBackground());
     EXPECT_EQ(app->GetWaitDialog()->GetSkinIniPath(), skin + "skin.ini");
     EXPECT_EQ(app->GetWaitDialog()->GetBar().Ramp()[ColorRampStatic::kPeakBand], RGB(10, 20, 30));
+
+    // As the player sees it: the text over the skin's picture, the bar below.
+    app->SetStatusText("正在连接游戏服务器......", 1);
+    CWaitDlg* dialog = app->GetWaitDialog();
+    ASSERT_NE(dialog->GetWidget(), nullptr);
+    const QImage shot = dialog->GetWidget()->grab().toImage();
+    EXPECT_TRUE(shot.save("wait_window.png"));
+    ASSERT_GT(shot.width(), 20);
+    EXPECT_EQ(shot.pixel(2, 2) & 0xFFFFFF, 0xC8DCF0u);  // the stretched background
 }
 
 // A window of the program whose posted messages must wait for the wait.

@@ -50,6 +50,17 @@ protected:
         return result;
     }
 
+    // Ask while the clock runs: a reply that never comes ends by the time-out.
+    int AskToTheEnd(int id, std::string* text, int* code)
+    {
+        std::atomic<bool> done{false};
+        std::thread stepper([&] { testclock::StepUntil(done, 100); });
+        const int result = Ask(id, text, code);
+        done = true;
+        stepper.join();
+        return result;
+    }
+
     gameserver::GameServer server;
     fwtest::NotifySink sink;
     std::unique_ptr<TestApp> app;
@@ -122,6 +133,18 @@ TEST_F(Connection, ReplyCodesGiveTheirTextsAndAReplyTextIsTheServersOwn)
     }
 }
 
+TEST_F(Connection, ARequestThatCannotBeSentSaysSoAndSetsItsCode)
+{
+    ASSERT_TRUE(Connect(*app));
+    std::string text;
+    int code = 77, length = 10;  // a length that no data backs
+    BYTE* data = nullptr;
+    EXPECT_EQ(app->connection.Request(text, kReqTableState, &length, nullptr, &code, &data, 1), 0);
+    EXPECT_EQ(text, "请求发送失败。");
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(data, nullptr);
+}
+
 TEST_F(Connection, AOneWayRequestReturnsAtOnceAndIsNotCounted)
 {
     ASSERT_TRUE(Connect(*app));
@@ -147,14 +170,10 @@ TEST_F(Connection, ARequestTimesOutOnTheClockAndItsLateReplyIsIgnored)
 {
     ASSERT_TRUE(Connect(*app));
     server.HoldReplies(kReqHandRunning);
-    std::atomic<bool> done{false};
     const DWORD before = GetTickCount();
-    std::thread stepper([&] { testclock::StepUntil(done, 100); });
     std::string text;
     int code = 0;
-    const int result = Ask(kReqHandRunning, &text, &code);
-    done = true;
-    stepper.join();
+    const int result = AskToTheEnd(kReqHandRunning, &text, &code);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(code, kReplyTimedOut);
     EXPECT_EQ(text, "请求处理超时。");
@@ -174,13 +193,9 @@ TEST_F(Connection, ALinkLostDuringARequestEndsItAsTimedOutAndTellsTheFrame)
 {
     ASSERT_TRUE(Connect(*app));
     server.DropOn(kReqTableState);
-    std::atomic<bool> done{false};
-    std::thread stepper([&] { testclock::StepUntil(done, 100); });
     std::string text;
     int code = 0;
-    const int result = Ask(kReqTableState, &text, &code);
-    done = true;
-    stepper.join();
+    const int result = AskToTheEnd(kReqTableState, &text, &code);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(code, kReplyTimedOut);
     const fwtest::NotifySink::Note* closed = sink.WaitFor(kMessageIdClosed);

@@ -16,6 +16,7 @@
 #include "framework/wait_dialog.h"
 #include "platform/base/text.h"
 #include "tests/framework/framework_fixture.h"
+#include "tests/platform/core/queue_test_support.h"
 #include "tests/support/clock_steps.h"
 
 namespace {
@@ -77,45 +78,9 @@ TEST_F(Services, TheAdvertAddressComesFromTheIniOrTheRoom)
 // text, for the user, after the test lets it (or at once).
 class SignLobby {
 public:
-    SignLobby()
-    {
-        HANDLE ready = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-        thread_ = platform::StartThread(
-            [this, ready] {
-                hwnd_ = platform::CreateWindowHandle([this](HWND, UINT message, WPARAM w, LPARAM l) -> LRESULT {
-                    if (message == WM_LOBBY_SIGN) {
-                        {
-                            std::lock_guard<std::mutex> guard(lock_);
-                            pending_.push_back({reinterpret_cast<HWND>(w), static_cast<std::uint32_t>(l)});
-                        }
-                        if (answerAtOnce)
-                            AnswerNow();
-                    }
-                    return 0;
-                });
-                SetEvent(ready);
-                MSG msg;
-                while (GetMessage(&msg, nullptr, 0, 0) > 0)
-                    DispatchMessage(&msg);
-            },
-            &threadId_);
-        WaitForSingleObject(ready, INFINITE);
-        CloseHandle(ready);
-    }
-    ~SignLobby()
-    {
-        ::PostThreadMessage(threadId_, WM_QUIT, 0, 0);
-        WaitForSingleObject(thread_, INFINITE);
-        CloseHandle(thread_);
-    }
-    std::uint32_t handle() const { return std::uint32_t(reinterpret_cast<std::uintptr_t>(hwnd_)); }
-    std::size_t Pending()
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        return pending_.size();
-    }
+    std::uint32_t handle() const { return std::uint32_t(reinterpret_cast<std::uintptr_t>(window_.hwnd())); }
     // Answers what is pending (sent without the lock: the answer needs the
-    // client's thread, which may be asking Pending meanwhile).
+    // client's thread, which may be asking meanwhile).
     void AnswerNow()
     {
         std::vector<std::pair<HWND, std::uint32_t>> pending;
@@ -126,6 +91,11 @@ public:
         Answer(pending);
         std::lock_guard<std::mutex> guard(lock_);
         answered_ += pending.size();
+    }
+    std::size_t Pending()
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        return pending_.size();
     }
     std::size_t Answered()
     {
@@ -157,12 +127,20 @@ private:
         }
     }
 
-    HANDLE thread_ = nullptr;
-    DWORD threadId_ = 0;
-    HWND hwnd_ = nullptr;
     std::mutex lock_;
     std::vector<std::pair<HWND, std::uint32_t>> pending_;
     std::size_t answered_ = 0;
+    queue_test::LoopThread window_{[this](HWND, UINT message, WPARAM w, LPARAM l) -> LRESULT {
+        if (message == WM_LOBBY_SIGN) {
+            {
+                std::lock_guard<std::mutex> guard(lock_);
+                pending_.push_back({reinterpret_cast<HWND>(w), static_cast<std::uint32_t>(l)});
+            }
+            if (answerAtOnce)
+                AnswerNow();
+        }
+        return 0;
+    }};
 };
 
 class SignedUrls : public Services {
