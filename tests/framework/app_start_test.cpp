@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "framework/framework_messages.h"
+#include "framework/game_frame_wnd.h"
 #include "framework/lobby_link.h"
 #include "framework/wait_dialog.h"
 #include "tests/framework/framework_fixture.h"
@@ -32,12 +33,22 @@ public:
         std::lock_guard<std::mutex> guard(lock_);
         return leave_;
     }
+    std::pair<WPARAM, LPARAM> registration()
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        return registration_;
+    }
 
 private:
     std::mutex lock_;
     std::vector<DWORD> kinds_;
     LobbyLeaveRecord leave_{};
-    queue_test::LoopThread window_{[this](HWND, UINT message, WPARAM, LPARAM l) -> LRESULT {
+    std::pair<WPARAM, LPARAM> registration_{0, 0};
+    queue_test::LoopThread window_{[this](HWND, UINT message, WPARAM w, LPARAM l) -> LRESULT {
+        if (message == WM_LOBBY_REGISTER) {
+            std::lock_guard<std::mutex> guard(lock_);
+            registration_ = {w, l};
+        }
         if (message == WM_COPYDATA) {
             const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(l);
             std::lock_guard<std::mutex> guard(lock_);
@@ -151,6 +162,51 @@ TEST_F(AppStart, AFailureShowsItsTextPausesAndTellsTheLobby)
         EXPECT_EQ(leave.serverMinor, c.minorOut);
         app->ExitInstance();
     }
+}
+
+// The game's frame: it takes what the communication thread passes on.
+class NotedFrame : public CGameFrameWnd {
+public:
+    std::vector<DWORD> ids;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_NET_NOTIFY) {
+            auto* record = reinterpret_cast<MessageRecord*>(lParam);
+            ids.push_back(MessageId(*record));
+            FreeDecodedMessage(reinterpret_cast<MessageContext*>(wParam), record);
+            return 0;
+        }
+        return CGameFrameWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST_F(AppStart, TheRegisteredFrameGetsTheServersMessagesAndLeavesWithItsKind)
+{
+    gameserver::GameServer server;
+    ASSERT_TRUE(server.Start());
+    auto app = NewApp(fwtest::PlayerFields(server.port()));
+    ASSERT_EQ(app->InitInstance(), TRUE);
+    auto* frame = new NotedFrame;  // a frame deletes itself when destroyed
+    ASSERT_TRUE(frame->CreateEx(0, nullptr, "", WS_POPUP, CRect(0, 0, 100, 100), nullptr, 0));
+    app->RegisterWithLobby(frame);
+    EXPECT_EQ(lobby.registration().first, reinterpret_cast<WPARAM>(frame->m_hWnd));
+    EXPECT_EQ(lobby.registration().second, 5);
+    server.Notify(-1, 211920, {});
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (frame->ids.empty() && std::chrono::steady_clock::now() < end) {
+        platform::PumpMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));  // network input, not time
+    }
+    EXPECT_EQ(frame->ids, std::vector<DWORD>{211920});
+    // A link lost during a hand makes the leave record kind 5.
+    app->SetLostDuringHand(1);
+    app->SendToLobby(frame->m_hWnd);
+    ASSERT_FALSE(lobby.kinds().empty());
+    EXPECT_EQ(lobby.kinds().back(), kCopyLeaveLost);
+    EXPECT_EQ(lobby.leave().frameWnd, std::uint32_t(reinterpret_cast<std::uintptr_t>(frame->m_hWnd)));
+    EXPECT_EQ(lobby.leave().lostDuringHand, 1);
+    app->ExitInstance();
+    frame->DestroyWindow();
 }
 
 TEST_F(AppStart, WithoutALaunchStringNothingStarts)
