@@ -180,7 +180,10 @@ TEST_F(Connection, ARequestTimesOutOnTheClockAndItsLateReplyIsIgnored)
     EXPECT_GE(GetTickCount() - before, 5000u);
     EXPECT_EQ(app->connection.GetStatistics().replies, 0u);
 
-    // The held reply arrives late; the next request takes only its own.
+    // The held reply arrives late; the next request takes only its own. The
+    // manual clock can run out the time-out before the server has even read
+    // the request, so release only what it holds.
+    ASSERT_TRUE(server.WaitFor("held reply"));
     server.ReleaseHeld();
     ASSERT_TRUE(server.WaitFor("released reply 10 serial"));
     int major = 0, minor = 0;
