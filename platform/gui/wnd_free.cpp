@@ -21,10 +21,14 @@ CWnd* W(HWND h) { return CWnd::FromHandle(h); }
 
 CWnd* CWnd::GetDesktopWindow()
 {
-    static CWnd desktop;
-    if (!desktop.m_hWnd)
-        desktop.m_hWnd = platform::gui::DesktopHandle();
-    return &desktop;
+    // Made whole inside the static's own initialisation: windows are created
+    // from several threads, and each of them may ask first.
+    static CWnd* const desktop = [] {
+        static CWnd wnd;
+        wnd.m_hWnd = platform::gui::DesktopHandle();
+        return &wnd;
+    }();
+    return desktop;
 }
 
 HWND GetDesktopWindow() { return platform::gui::DesktopHandle(); }
