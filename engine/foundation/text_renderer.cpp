@@ -46,6 +46,7 @@ void TextRenderer::RenderText(std::uint8_t* pixels, int width, int height, int x
     m_lineHeight = 1;
     m_lineBottom = m_lineTop + 1;
     m_lineStartPos = 0;
+    m_emptyLinePos = std::string_view::npos;
     m_drawPass = false;
     m_lineStartStyle = m_style;
 
@@ -144,6 +145,13 @@ bool TextRenderer::CharacterDoesNotFit(int advance)
         return false;
     if (m_drawPass && m_targetHeight < m_lineTop + m_style.height + m_lineHeight + m_style.rowSpace)
         return false;
+    // A line that drew nothing after one that drew nothing from the same
+    // place: every further line would start the same way (a left-margin tag
+    // can move a line's start past its first character), so none takes it.
+    const bool emptyLine = m_drawPass && m_textPos == m_lineStartPos;
+    if (emptyLine && m_emptyLinePos == m_textPos)
+        return false;
+    m_emptyLinePos = emptyLine ? m_textPos : std::string_view::npos;
     NewLine();
     return m_targetWidth >= m_penX + advance;
 }

@@ -111,6 +111,7 @@ private:
     int m_lineBottom = 0;
     std::size_t m_textPos = 0;
     std::size_t m_lineStartPos = 0;
+    std::size_t m_emptyLinePos = std::string_view::npos;  // where the last line that drew nothing started
     int m_lineStartX = 0;
     TextStyle m_lineStartStyle{};
     bool m_drawPass = false;

@@ -142,6 +142,11 @@ TEST_F(TextRendererTest, LayoutsEndWhenNoLineCanTakeTheNextCharacter)
     TextCanvas canvas(30, 40);
     canvas.Draw(renderer, 0, 0, "一二三四五六七八九十");
     EXPECT_GT(canvas.Ink(), 0);
+    // A left margin set later in the line moves the line's start to where its
+    // first character no longer fits, on every new line again.
+    TextCanvas narrow(40, 40);
+    narrow.Draw(renderer, 0, 0, "中<leftmargin=30>");
+    EXPECT_EQ(narrow.Ink(), 0);
 }
 
 TEST_F(TextRendererTest, LessThanOrTagWithoutItsEndIsAnOrdinaryCharacter)
