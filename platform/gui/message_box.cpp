@@ -94,6 +94,21 @@ MessageBoxHook SetMessageBoxHook(MessageBoxHook hook)
     return previous;
 }
 
+bool AnswerWithMessageBoxHook(const char* text, const char* caption, UINT type, int* answer)
+{
+    MessageBoxHook hook;
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        hook = g_hook;
+    }
+    if (!hook)
+        return false;
+    const int result = hook(text ? text : "", caption ? caption : "", type);
+    if (answer)
+        *answer = result;
+    return true;
+}
+
 void SetMessageBoxCaption(const char* caption)
 {
     std::lock_guard<std::mutex> guard(g_lock);

@@ -17,6 +17,11 @@ namespace platform {
 using MessageBoxHook = std::function<int(const char* text, const char* caption, UINT type)>;
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
 
+// For the program's own prompt windows that stand for message boxes: the
+// installed hook's answer to them, as MessageBox would give it. False (and
+// *answer untouched) when no hook is installed and the prompt shows itself.
+bool AnswerWithMessageBoxHook(const char* text, const char* caption, UINT type, int* answer);
+
 // The caption of boxes shown without one (the application's title).
 void SetMessageBoxCaption(const char* caption);
 
