@@ -11,6 +11,7 @@
 #include "platform/gui/gdi_internal.h"
 
 HCURSOR LoadStandardCursorHandle(UINT_PTR id);
+HICON LoadStandardIconHandle(UINT_PTR id);
 
 namespace {
 
@@ -142,7 +143,7 @@ HBITMAP BitmapFromBytes(const std::vector<unsigned char>& bytes)
 HICON LoadIcon(HINSTANCE instance, const char* name)
 {
     if (!instance && IS_INTRESOURCE(name))
-        return nullptr;  // standard icons are not drawn by this program
+        return LoadStandardIconHandle(reinterpret_cast<UINT_PTR>(name));
     const auto* bytes = platform::FindResourceBytes(RT_GROUP_ICON, name);
     if (!bytes)
         bytes = platform::FindResourceBytes(RT_ICON, name);

@@ -1,8 +1,12 @@
-// System colours, metrics, the work area and the standard cursors, as tables
-// with the classic Windows values that tests may change.
+// System colours, metrics, the work area, the standard cursors and icons,
+// as tables with the classic Windows values that tests may change.
+#include <QApplication>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QIcon>
 #include <QPixmap>
+#include <QStyle>
 #include <QTimer>
 #include <algorithm>
 #include <array>
@@ -225,6 +229,39 @@ HCURSOR LoadStandardCursorHandle(UINT_PTR id)
         c = platform::gdi::AddIcon(std::move(icon));
     }
     return c;
+}
+
+HICON LoadStandardIconHandle(UINT_PTR id);
+
+// The message-box icons, drawn by the desktop's style at the system icon
+// size; shared, as the system's are. Null without a widget application.
+HICON LoadStandardIconHandle(UINT_PTR id)
+{
+    QStyle::StandardPixmap kind;
+    switch (id) {
+    case IDI_HAND_ID: kind = QStyle::SP_MessageBoxCritical; break;
+    case IDI_QUESTION_ID: kind = QStyle::SP_MessageBoxQuestion; break;
+    case IDI_EXCLAMATION_ID: kind = QStyle::SP_MessageBoxWarning; break;
+    case IDI_ASTERISK_ID: kind = QStyle::SP_MessageBoxInformation; break;
+    default: return nullptr;
+    }
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return nullptr;
+    static std::mutex lock;
+    static auto* icons = new std::map<UINT_PTR, HICON>;
+    std::lock_guard<std::mutex> guard(lock);
+    HICON& icon = (*icons)[id];
+    if (!icon) {
+        const int size = GetSystemMetrics(SM_CXICON);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QApplication::style()->standardIcon(kind).pixmap(size, size).toImage().save(&buffer, "PNG");
+        icon = CreateIconFromImageBytes(png.constData(), size_t(png.size()));
+        if (platform::gdi::Icon* made = platform::gdi::FindIcon(icon))
+            made->shared = true;
+    }
+    return icon;
 }
 
 // Shows the current animated cursor's next frame when it is due, for as

@@ -135,4 +135,27 @@ TEST(Resources, SystemTablesCanBeChangedByTests)
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
 }
 
+// The message-box icons: one shared icon per kind, at the system icon size,
+// that destroying leaves alone; no icon for an id that is none of them.
+TEST(Resources, StandardMessageBoxIconsAreSharedAndSized)
+{
+    std::vector<HICON> seen;
+    for (UINT_PTR id : {IDI_HAND_ID, IDI_QUESTION_ID, IDI_EXCLAMATION_ID, IDI_ASTERISK_ID}) {
+        SCOPED_TRACE(id);
+        HICON icon = LoadIcon(nullptr, MAKEINTRESOURCE(id));
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(LoadIcon(nullptr, MAKEINTRESOURCE(id)), icon);
+        EXPECT_FALSE(DestroyIcon(icon));
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(icon, &info));
+        EXPECT_EQ(GetBitmapSize(info.hbmColor).cx, GetSystemMetrics(SM_CXICON));
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        for (HICON other : seen)
+            EXPECT_NE(other, icon);
+        seen.push_back(icon);
+    }
+    EXPECT_EQ(LoadIcon(nullptr, MAKEINTRESOURCE(12345)), nullptr);
+}
+
 }  // namespace
