@@ -17,6 +17,7 @@
 #include "framework/gbk_text.h"
 #include "framework/text_format.h"
 #include "framework/timed_box.h"
+#include "framework/url_query.h"
 #include "platform/base/ini_file.h"
 #include "platform/base/paths.h"
 #include "platform/base/process.h"
@@ -113,9 +114,7 @@ std::string CGameApp::BuildSignedUrl(const char* address, int sign)
     if (!sign)
         return url;
     const std::string signature = GetWebSignature();
-    url += url.find('?') == std::string::npos ? "?" : "&";
-    url += FormatText("uid=%d&sign=%s", GetUserId(), QueryValue(signature).c_str());
-    return url;
+    return AppendUrlQuery(url, FormatText("uid=%d&sign=%s", GetUserId(), QueryValue(signature).c_str()));
 }
 
 namespace {
