@@ -3,17 +3,14 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "brx/controls/image_menu.h"
 #include "brx/log.h"
 #include "brx/utilities.h"
 #include "framework/game_app.h"
-#include "framework/gbk_text.h"
+#include "framework/folder_listing.h"
+#include "framework/ini_text.h"
 #include "platform/base/ini_file.h"
-#include "platform/base/paths.h"
-#include "platform/base/text.h"
 #include "platform/gui/gdi.h"
 #include "platform/gui/resources.h"
 #include "platform/gui/skin_library.h"
@@ -26,21 +23,10 @@ constexpr int kValueChars = 257;
 constexpr int kSkinLoadMode = 1;
 constexpr int kMenuGroup = 16;
 
-// An ini value of at most `most` bytes, cut on a character boundary.
-std::string ReadText(const char* section, const char* key, const char* defaultValue, const std::string& file,
-                     std::size_t most)
-{
-    char raw[1024] = {};
-    GetPrivateProfileString(section, key, defaultValue, raw, sizeof raw, file.c_str());
-    std::string text(raw);
-    text.resize(GbkPrefixLength(text.data(), text.size(), most));
-    return text;
-}
-
-// The same, trimmed of blanks at both ends.
+// An ini value trimmed of blanks at both ends.
 std::string ReadTrimmed(const char* section, const char* key, const std::string& file, std::size_t most)
 {
-    std::string value = ReadText(section, key, "", file, most);
+    std::string value = ReadIniText(section, key, "", file, most);
     std::vector<char> text(value.begin(), value.end());
     text.push_back('\0');
     return TrimBlanks(text.data());
@@ -78,7 +64,7 @@ CSkinSettings::~CSkinSettings() = default;
 
 void CSkinSettings::Load()
 {
-    const std::string saved = ReadText("SKIN", "Path", "", ProductIni(), kPathChars);
+    const std::string saved = ReadIniText("SKIN", "Path", "", ProductIni(), kPathChars);
     if (!saved.empty() && PathExists(saved.c_str(), 0)) {
         m_currentPath = saved;
     } else {
@@ -101,27 +87,12 @@ void CSkinSettings::Unload()
 
 void CSkinSettings::ScanSkins()
 {
-    namespace fs = std::filesystem;
     const std::string folder = ProgramFolder() + "skins\\";
-    std::error_code error;
-    fs::directory_iterator it(platform::FindFileNoCase(platform::NativePath(folder.c_str())), error);
-    if (error)
-        return;
-    std::vector<std::string> names;
-    for (; it != fs::directory_iterator(); it.increment(error)) {
-        if (error)
-            break;
-        if (it->is_directory(error))
-            names.push_back(platform::Utf8ToGbk(it->path().filename().string()));
-    }
-    // The order the Windows file system lists a folder in.
-    std::sort(names.begin(), names.end(),
-              [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
     int index = 0;
-    for (const std::string& name : names) {
-        if (name == "." || name == "..")
+    for (const FolderEntry& entry : ListFolder(folder)) {
+        if (!entry.folder || entry.name == "." || entry.name == "..")
             continue;
-        const std::string skinIni = folder + name + "\\skin.ini";
+        const std::string skinIni = folder + entry.name + "\\skin.ini";
         if (PathExists(skinIni.c_str(), 0))
             m_skins[index++] = skinIni;
     }
@@ -211,7 +182,7 @@ std::string CSkinSettings::GetBitmapResource(const char* key) { return ResourceP
 
 std::string CSkinSettings::GetSkinName(const char* skinIni)
 {
-    return ReadText("SKIN", "Name", "方案", skinIni ? skinIni : "", kNameChars);
+    return ReadIniText("SKIN", "Name", "方案", skinIni ? skinIni : "", kNameChars);
 }
 
 HICON CSkinSettings::LoadSkinIcon(const char* skinIni)
