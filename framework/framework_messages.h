@@ -11,7 +11,10 @@ constexpr UINT WM_GAME_WAITTEXT = WM_APP + 1360;
 constexpr UINT WM_GAME_ENTERED = WM_APP + 1457;
 constexpr UINT WM_SKIN_SELECT = WM_APP + 1460;
 constexpr UINT WM_CHAT_APPEND = WM_APP + 1461;
+constexpr UINT WM_CHAT_FACE = WM_APP + 1463;  // wParam: the face number
 constexpr UINT WM_GAME_CLEARSTATUS = WM_APP + 1560;
+// The answer of a card-view notice: wParam the asking user, lParam 1 agreed, 0 refused.
+constexpr UINT WM_PLAYERCARD_COMMAND = WM_APP + 1658;
 
 // To the lobby.
 constexpr UINT WM_LOBBY_REGISTER = WM_APP + 4357;
