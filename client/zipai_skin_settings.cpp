@@ -1,0 +1,3 @@
+#include "client/zipai_skin_settings.h"
+
+CZiPaiSkinSettings::~CZiPaiSkinSettings() = default;
