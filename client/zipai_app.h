@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "client/game_settings.h"
 #include "client/zipai_connection.h"
 #include "client/zipai_data_store.h"
 #include "client/zipai_skin_settings.h"
@@ -15,16 +16,6 @@
 #include "framework/request_records.h"
 
 class TableScene;
-
-// The five settings words, in the order the settings dialog edits them.
-struct GameSettings {
-    std::int32_t soundEffect = 0;
-    std::int32_t music = 0;
-    std::int32_t musicCount = 0;
-    std::int32_t language = 0;
-    std::int32_t rejectWatch = 0;  // "RejectKanPaiAsk"
-};
-static_assert(sizeof(GameSettings) == 20);
 
 constexpr int kHandResultSize = 560;
 constexpr int kRoomWordGameNumber = 276;
