@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/gui/app.h"
+#include "platform/gui/dialog_bar.h"
 #include "platform/gui/resources.h"
 #include "platform/gui/window_state.h"
 
@@ -203,11 +204,20 @@ CWnd* CFrameWnd::CreateView(CCreateContext* context, UINT id)
 
 void CFrameWnd::RecalcLayout(BOOL)
 {
+    RECT r;
+    GetClientRect(&r);
+    // Bars along the top take their heights first; the pane fills the rest.
+    for (CWnd* c = GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT)) {
+        auto* bar = dynamic_cast<CDialogBar*>(c);
+        if (!bar || !(bar->GetBarStyle() & CBRS_ALIGN_TOP) || !(bar->GetStyle() & WS_VISIBLE))
+            continue;
+        const int height = std::min(bar->GetBarHeight(), int(r.bottom - r.top));
+        bar->MoveWindow(r.left, r.top, r.right - r.left, height, TRUE);
+        r.top += height;
+    }
     CWnd* pane = GetDlgItem(int(AFX_IDW_PANE_FIRST));
     if (!pane)
         return;
-    RECT r;
-    GetClientRect(&r);
     pane->MoveWindow(&r, TRUE);
 }
 
