@@ -9,6 +9,8 @@
 #include "platform/base/clock.h"
 #include "platform/base/sync.h"
 #include "platform/core/queue_state.h"
+#include "platform/core/window_channel.h"
+#include "platform/core/window_channel_client.h"
 
 namespace platform::detail {
 
@@ -51,6 +53,7 @@ void DropQueue(DWORD threadId)
     State& s = Global();
     std::vector<std::shared_ptr<SentItem>> unanswered;
     std::shared_ptr<Queue> queue;
+    std::vector<std::shared_ptr<SentItem>> fromOthers;
     {
         std::lock_guard<std::mutex> guard(s.lock);
         auto it = s.queues.find(threadId);
@@ -65,6 +68,8 @@ void DropQueue(DWORD threadId)
         for (auto& item : queue->sent) {
             item->done = true;
             item->result = 0;
+            if (item->onDone)
+                fromOthers.push_back(item);
             auto sender = s.queues.find(item->senderThread);
             if (sender != s.queues.end())
                 Wake(*sender->second);
@@ -73,6 +78,9 @@ void DropQueue(DWORD threadId)
         queue->posted.clear();
         queue->timers.clear();
     }
+    // Senders in other processes learn that nobody handled theirs.
+    for (auto& item : fromOthers)
+        item->onDone(false, 0);
     // A Qt bridge keeps only a weak reference and stops working with the queue.
 }
 
@@ -122,8 +130,13 @@ void ProcessSent(Queue& queue)
             queue.sent.erase(next);
         }
         LRESULT result = 0;
-        if (auto proc = FindProc(item->hwnd))
+        auto proc = FindProc(item->hwnd);
+        if (proc)
             result = (*proc)(item->hwnd, item->message, item->wParam, item->lParam);
+        if (item->onDone) {
+            item->onDone(proc != nullptr, result);
+            continue;
+        }
         std::lock_guard<std::mutex> guard(s.lock);
         item->result = result;
         item->done = true;
@@ -173,7 +186,52 @@ bool Retrieve(Queue& queue, MSG* out, HWND filter, UINT min, UINT max, bool remo
     return false;
 }
 
+bool Accepts(const Window& window, UINT message)
+{
+    return std::find(window.acceptedFromOthers.begin(), window.acceptedFromOthers.end(), message) !=
+           window.acceptedFromOthers.end();
+}
+
 }  // namespace
+
+void HandleSentMessages(Queue& queue) { ProcessSent(queue); }
+
+bool IsOtherProcessHandle(HWND hwnd)
+{
+    const auto key = reinterpret_cast<std::uintptr_t>(hwnd);
+    if (!IsHandleShaped(key))
+        return false;
+    State& s = Global();
+    std::lock_guard<std::mutex> guard(s.lock);
+    const unsigned slot = HandleSlot(key);
+    return slot != 0 && slot != s.windowSlot;
+}
+
+Delivery DeliverFromOtherProcess(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool send,
+                                 std::shared_ptr<void> keep, std::function<void(bool, LRESULT)> onDone)
+{
+    State& s = Global();
+    std::lock_guard<std::mutex> guard(s.lock);
+    auto it = s.windows.find(reinterpret_cast<std::uintptr_t>(hwnd));
+    if (it == s.windows.end() || it->second.destroying)
+        return Delivery::NoWindow;
+    if (!Accepts(it->second, message))
+        return Delivery::Refused;
+    auto q = s.queues.find(it->second.ownerThread);
+    if (q == s.queues.end())
+        return Delivery::NoWindow;
+    Queue& queue = *q->second;
+    if (send) {
+        auto item = std::make_shared<SentItem>(SentItem{hwnd, message, wParam, lParam, 0, false, 0, nullptr, nullptr});
+        item->keep = std::move(keep);
+        item->onDone = std::move(onDone);
+        queue.sent.push_back(std::move(item));
+    } else {
+        queue.posted.push_back({MSG{hwnd, message, wParam, lParam, GetTickCount(), {0, 0}}, queue.nextSerial++});
+    }
+    Wake(queue);
+    return Delivery::Queued;
+}
 
 // Made on the thread itself, so that it takes that thread's wake signal.
 Queue::Queue(DWORD thread)
@@ -316,9 +374,10 @@ HWND CreateWindowHandle(WindowProc proc)
     auto queue = CurrentQueue();
     State& s = Global();
     std::lock_guard<std::mutex> guard(s.lock);
-    std::uintptr_t key = s.nextWindow;
-    s.nextWindow += 4;
-    s.windows[key] = Window{queue->threadId, std::make_shared<WindowProc>(std::move(proc))};
+    if (s.nextWindow > kLastHandleSerial)
+        return nullptr;  // the handle space of this process is used up
+    const std::uintptr_t key = HandleKey(s.windowSlot, s.nextWindow++);
+    s.windows[key] = Window{queue->threadId, std::make_shared<WindowProc>(std::move(proc)), false, {}};
     return reinterpret_cast<HWND>(key);
 }
 
@@ -447,9 +506,13 @@ BOOL DestroyWindow(HWND hwnd)
 
 BOOL IsWindow(HWND hwnd)
 {
-    State& s = Global();
-    std::lock_guard<std::mutex> guard(s.lock);
-    return s.windows.count(reinterpret_cast<std::uintptr_t>(hwnd)) ? TRUE : FALSE;
+    {
+        State& s = Global();
+        std::lock_guard<std::mutex> guard(s.lock);
+        if (s.windows.count(reinterpret_cast<std::uintptr_t>(hwnd)))
+            return TRUE;
+    }
+    return IsOtherProcessHandle(hwnd) ? RemoteIsWindow(hwnd) : FALSE;
 }
 
 DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId)
@@ -475,6 +538,8 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (!hwnd)
         return PostThreadMessage(CurrentQueue()->threadId, message, wParam, lParam);
+    if (IsOtherProcessHandle(hwnd))
+        return RemotePostMessage(hwnd, message, wParam, lParam);
     State& s = Global();
     std::lock_guard<std::mutex> guard(s.lock);
     auto it = s.windows.find(reinterpret_cast<std::uintptr_t>(hwnd));
@@ -503,7 +568,7 @@ static BOOL SendAcross(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, DW
 {
     auto me = CurrentQueue();
     State& s = Global();
-    auto item = std::make_shared<SentItem>(SentItem{hwnd, message, wParam, lParam});
+    auto item = std::make_shared<SentItem>(SentItem{hwnd, message, wParam, lParam, 0, false, 0, nullptr, nullptr});
     item->senderThread = me->threadId;
     {
         std::lock_guard<std::mutex> guard(s.lock);
@@ -552,10 +617,17 @@ BOOL SendMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, U
 {
     if (result)
         *result = 0;
+    LRESULT value = 0;
+    if (IsOtherProcessHandle(hwnd)) {
+        if (!RemoteSendMessage(hwnd, message, wParam, lParam, timeoutMs, &value))
+            return FALSE;
+        if (result)
+            *result = static_cast<DWORD_PTR>(value);
+        return TRUE;
+    }
     DWORD owner = GetWindowThreadProcessId(hwnd, nullptr);
     if (owner == 0)
         return FALSE;
-    LRESULT value = 0;
     if (owner == GetCurrentThreadId()) {
         auto proc = FindProc(hwnd);
         if (!proc)
@@ -650,4 +722,32 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id)
     auto queue = CurrentQueue();
     std::lock_guard<std::mutex> guard(Global().lock);
     return queue->timers.erase({hwnd, id}) ? TRUE : FALSE;
+}
+
+BOOL ChangeWindowMessageFilterEx(HWND hwnd, UINT message, DWORD action, void*)
+{
+    // Only messages whose words are plain values (or the copied record) can cross.
+    if (message != WM_NULL && message != WM_CLOSE && message != WM_COPYDATA && message < WM_USER &&
+        action != MSGFLT_RESET)
+        return FALSE;
+    State& s = Global();
+    std::lock_guard<std::mutex> guard(s.lock);
+    auto it = s.windows.find(reinterpret_cast<std::uintptr_t>(hwnd));
+    if (it == s.windows.end())
+        return FALSE;
+    auto& accepted = it->second.acceptedFromOthers;
+    switch (action) {
+    case MSGFLT_ALLOW:
+        if (std::find(accepted.begin(), accepted.end(), message) == accepted.end())
+            accepted.push_back(message);
+        return TRUE;
+    case MSGFLT_DISALLOW:
+        accepted.erase(std::remove(accepted.begin(), accepted.end(), message), accepted.end());
+        return TRUE;
+    case MSGFLT_RESET:
+        accepted.clear();
+        return TRUE;
+    default:
+        return FALSE;
+    }
 }

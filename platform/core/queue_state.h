@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "platform/base/sync.h"
 #include "platform/core/message_queue.h"
@@ -26,6 +27,11 @@ struct SentItem {
     LRESULT result = 0;
     bool done = false;
     DWORD senderThread = 0;
+    // A message from another process: what its words point to while it is
+    // handled, and the answer to its sender (handled or dropped), called on
+    // the thread that handled it (or dropped it), outside the lock.
+    std::shared_ptr<void> keep;
+    std::function<void(bool handled, LRESULT result)> onDone;
 };
 
 struct Timer {
@@ -68,7 +74,22 @@ struct Window {
     DWORD ownerThread;
     std::shared_ptr<WindowProc> proc;
     bool destroying = false;
+    // The messages it takes from other processes (none unless allowed).
+    std::vector<UINT> acceptedFromOthers;
 };
+
+// A window handle is 31 bits: the process's window slot (0 for a process
+// that does not share its windows) above a serial that is never reused.
+constexpr unsigned kHandleSerialBits = 21;
+constexpr unsigned kMaxWindowSlot = (1u << 10) - 1;
+constexpr std::uintptr_t kLastHandleSerial = (std::uintptr_t{1} << kHandleSerialBits) - 1;
+constexpr std::uintptr_t kFirstHandleSerial = 0x10000;
+constexpr std::uintptr_t HandleKey(unsigned slot, std::uintptr_t serial)
+{
+    return (std::uintptr_t{slot} << kHandleSerialBits) | serial;
+}
+constexpr unsigned HandleSlot(std::uintptr_t key) { return static_cast<unsigned>(key >> kHandleSerialBits) & kMaxWindowSlot; }
+constexpr bool IsHandleShaped(std::uintptr_t key) { return key != 0 && key <= 0x7FFFFFFF; }
 
 struct Watch {
     DWORD thread;
@@ -81,7 +102,8 @@ struct State {
     std::mutex lock;  // guards everything below and the queues' shared fields
     std::map<DWORD, std::shared_ptr<Queue>> queues;
     std::map<std::uintptr_t, Window> windows;
-    std::uintptr_t nextWindow = 0x10000;  // never reused
+    std::uintptr_t nextWindow = kFirstHandleSerial;  // the next serial; never reused
+    unsigned windowSlot = 0;                         // set once, before the first window
     std::map<int, Watch> watches;
     int nextWatch = 1;
     UINT_PTR nextThreadTimer = 0x7F000000;
@@ -92,6 +114,20 @@ void Wake(const Queue& queue);
 
 // The calling thread's queue, made on first use.
 std::shared_ptr<Queue> CurrentQueue();
+
+// Handles every message other threads (and processes) sent to the calling
+// thread's windows.
+void HandleSentMessages(Queue& queue);
+
+// The receiving side of a message from another process: queued for the
+// window's thread when the window lives and takes that message. A sent one
+// answers through onDone; a posted one was queued when this says so.
+enum class Delivery { Queued, NoWindow, Refused };
+Delivery DeliverFromOtherProcess(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool send,
+                                 std::shared_ptr<void> keep, std::function<void(bool, LRESULT)> onDone);
+
+// Whether a handle is no window of ours but may be one of another process.
+bool IsOtherProcessHandle(HWND hwnd);
 
 // Dispatches what is due on the calling thread without touching the Qt event
 // loop; the bridge calls it when a Qt loop (not GetMessage) runs the thread.
