@@ -19,6 +19,7 @@
 #include "platform/base/clock.h"
 #include "platform/base/paths.h"
 #include "platform/base/process.h"
+#include "platform/core/window_channel.h"
 #include "platform/gui/gdi.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/wait_window.h"
@@ -121,6 +122,10 @@ int CGameApp::ParseLaunchString()
 BOOL CGameApp::InitInstance()
 {
     LogInit("Game", kLogFlags);
+    // The lobby talks to this client's windows from its own process: before
+    // the first of them exists.
+    if (!platform::ShareWindowsWithOtherProcesses())
+        LogPrintf("%s", "windows not reachable from other processes: the lobby cannot talk to this client");
     if (CSkinSettings* skin = GetSkinSettings())
         skin->Load();
     if (!ParseLaunchString())

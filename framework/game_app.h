@@ -26,9 +26,15 @@ constexpr int kRoomBlockSize = 444;
 constexpr int kTableBlockSize = 176;
 
 // Room block words the framework reads.
+constexpr int kRoomWordNotifyNumber = 12;
 constexpr int kRoomWordOptions = 16;
-constexpr int kRoomWebBase = 84;  // text, 64 bytes
+constexpr int kRoomAreaName = 20;  // text, 64 bytes
+constexpr int kRoomWebBase = 84;   // text, 64 bytes
+constexpr int kRoomNotifyBase = 148;  // text, 64 bytes
+constexpr int kRoomName = 212;     // text, 64 bytes
 constexpr int kRoomTextSize = 64;
+constexpr int kRoomWordNotifyDelay = 280;  // seconds
+constexpr int kRoomWordTitleList = 320;
 constexpr int kRoomWordClientOptions = 292;
 constexpr int kRoomWordEnterFlags = 304;
 constexpr int kRoomWordLaunchField14 = 308;
@@ -92,6 +98,16 @@ public:
     std::string GetWebSignature();
     // Called with the lobby's deciphered signature answer; any thread.
     void OnSignAnswer(const BYTE* answer, int length);
+    // The lobby's enter data (deciphered): 1 when it holds the own user as
+    // the launch string has it; a payload that does not hold what its counts
+    // announce is refused whole (0, nothing stored).
+    int OnLobbyEnterData(const BYTE* payload, int length);
+    // The room block's texts and words the frame and the panes show.
+    std::string GetAreaName() const;
+    std::string GetRoomName() const;
+    std::string GetNotifyBaseUrl() const;
+    int GetNotifyNumber() const { return RoomWord(kRoomWordNotifyNumber); }
+    int GetNotifyDelay() const { return RoomWord(kRoomWordNotifyDelay); }
 
     // --- Launch fields, room and table blocks.
     int GetGameId() const { return m_launch.gameId; }
@@ -203,6 +219,7 @@ private:
     int m_defaultPort;
     int m_gameFlags = 0;
     int m_lostDuringHand = 0;
+    bool m_leaveSent = false;  // the leave record goes to the lobby once
     int m_handInProgress = 0;
     LaunchFields m_launch;
     BYTE m_roomBlock[kRoomBlockSize] = {};

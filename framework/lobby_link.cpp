@@ -10,6 +10,7 @@
 #include "framework/wait_dialog.h"
 #include "platform/base/sync.h"
 #include "platform/core/message_queue.h"
+#include "platform/core/window_channel.h"
 #include "platform/gui/app.h"
 #include "platform/gui/wait_window.h"
 
@@ -63,6 +64,9 @@ void CGameApp::RegisterWithLobby(CWnd* frame)
 
 void CGameApp::SendToLobby(HWND frame)
 {
+    // The lobby hears of the leave once, however the client ends.
+    if (m_leaveSent)
+        return;
     LobbyLeaveRecord record{};
     record.frameWnd = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(frame));
     record.userId = GetUserId();
@@ -76,6 +80,7 @@ void CGameApp::SendToLobby(HWND frame)
     HWND lobby = GetLobbyWnd();
     if (!lobby || !::IsWindow(lobby))
         return;
+    m_leaveSent = true;
     COPYDATASTRUCT copy{m_lostDuringHand ? kCopyLeaveLost : kCopyLeave, sizeof record, &record};
     DWORD_PTR unused = 0;
     ::SendMessageTimeout(lobby, WM_COPYDATA, reinterpret_cast<WPARAM>(frame), reinterpret_cast<LPARAM>(&copy),
@@ -99,6 +104,8 @@ std::string CGameApp::GetWebSignature()
         request->id = m_nextSignId++;
     }
     HWND answerWindow = m_waitDlg ? m_waitDlg->m_hWnd : nullptr;
+    if (answerWindow)
+        ChangeWindowMessageFilterEx(answerWindow, WM_COPYDATA, MSGFLT_ALLOW, nullptr);
     ::PostMessage(lobby, WM_LOBBY_SIGN, reinterpret_cast<WPARAM>(answerWindow), static_cast<LPARAM>(request->id));
     // The answer comes to the wait window, which this wait keeps alive.
     const DWORD result = platform::WaitRepaintingStatus(1, &answered, kSignWaitMs);

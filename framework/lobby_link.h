@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "brx/packet_codec.h"
+#include "framework/user_records.h"
 #include "platform/base/win_types.h"
 
 struct LobbyLeaveRecord {
@@ -54,3 +55,7 @@ bool DecipherLobbyPayload(const BYTE key[kCodecKeySize], const void* data, std::
                           std::vector<BYTE>* out);
 bool EncipherLobbyPayload(const BYTE key[kCodecKeySize], const void* data, std::size_t length,
                           std::vector<BYTE>* out);
+
+// A user record the lobby sent (length bytes of it; a shorter record is
+// padded with zeros); its texts are cut to end within their fields.
+UserRecord LobbyUserRecord(const BYTE* data, int length);
