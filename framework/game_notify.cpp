@@ -230,40 +230,43 @@ void CGameNotify::OnSilverChanged(const NotifyRecord& record)
         table->OnSilverChanged(record);
 }
 
-void CGameNotify::OnClothesChanged(const NotifyRecord& record)
+namespace {
+
+// A seat's clothes or membership: when the record changed the user's, the
+// table, player and chat panes are told, in this order.
+void SeatValueChanged(int id, const NotifyRecord& record, int (CGameApp::*apply)(const SeatValueRecord&),
+                      void (CGameTableView::*tableHook)(const NotifyRecord&),
+                      void (PlayerPaneHooks::*playerHook)(const NotifyRecord&),
+                      void (ChatPaneHooks::*chatHook)(const NotifyRecord&))
 {
     CGameApp* app = GetGameApp();
     SeatValueRecord value;
     if (!app)
         return;
     if (!record.Read(0, &value))
-        return Refuse(kNoteClothesChanged, record);
-    if (!app->SetUserClothes(value))
+        return Refuse(id, record);
+    if (!(app->*apply)(value))
         return;
     if (CGameTableView* table = TablePane())
-        table->OnClothesChanged(record);
+        (table->*tableHook)(record);
     if (PlayerPaneHooks* player = PlayerPane())
-        player->OnClothesChanged(record);
+        (player->*playerHook)(record);
     if (ChatPaneHooks* chat = ChatPane())
-        chat->OnClothesChanged(record);
+        (chat->*chatHook)(record);
+}
+
+}  // namespace
+
+void CGameNotify::OnClothesChanged(const NotifyRecord& record)
+{
+    SeatValueChanged(kNoteClothesChanged, record, &CGameApp::SetUserClothes, &CGameTableView::OnClothesChanged,
+                     &PlayerPaneHooks::OnClothesChanged, &ChatPaneHooks::OnClothesChanged);
 }
 
 void CGameNotify::OnMemberChanged(const NotifyRecord& record)
 {
-    CGameApp* app = GetGameApp();
-    SeatValueRecord value;
-    if (!app)
-        return;
-    if (!record.Read(0, &value))
-        return Refuse(kNoteMemberChanged, record);
-    if (!app->SetUserMember(value))
-        return;
-    if (CGameTableView* table = TablePane())
-        table->OnMemberChanged(record);
-    if (PlayerPaneHooks* player = PlayerPane())
-        player->OnMemberChanged(record);
-    if (ChatPaneHooks* chat = ChatPane())
-        chat->OnMemberChanged(record);
+    SeatValueChanged(kNoteMemberChanged, record, &CGameApp::SetUserMember, &CGameTableView::OnMemberChanged,
+                     &PlayerPaneHooks::OnMemberChanged, &ChatPaneHooks::OnMemberChanged);
 }
 
 void CGameNotify::OnSeatNames(const NotifyRecord& record)

@@ -341,6 +341,16 @@ protected:
         frameWnd = frame->m_hWnd;
         app->m_pMainWnd = frame;
     }
+    // A fresh application and frame, nothing logged yet.
+    void Restart()
+    {
+        CloseFrame();
+        app.reset();
+        calls.clear();
+        boxes.clear();
+        lobby.messages.clear();
+        Start();
+    }
     // The frame deletes itself with its window.
     void CloseFrame()
     {

@@ -41,10 +41,9 @@ protected:
     // A frame connected to a fresh stand-in server, the own user seated.
     void Begin()
     {
+        Restart();
         server = std::make_unique<gameserver::GameServer>();
         ASSERT_TRUE(server->Start());
-        fields.serverPort = server->port();
-        Start();
         ASSERT_EQ(app->StartCommThread(), 1);
         ASSERT_TRUE(ConnectApp(server->port()));
         ASSERT_TRUE(server->WaitFor("greeting"));
@@ -99,9 +98,6 @@ TEST_F(Frame, TheLobbysDataLeadsIntoTheTable)
     const std::pair<int, bool> cases[] = {{30, true}, {0, false}, {-5, false}};
     for (const auto& [delay, noticeTimer] : cases) {
         SCOPED_TRACE(delay);
-        CloseFrame();
-        app.reset();
-        calls.clear();
         Begin();
         EnterData data;
         data.players = {MakeUser(kOwn, 1, "自己")};
@@ -155,11 +151,6 @@ TEST_F(Frame, TheConnectionsMessagesReachTheHandlerOrEndTheLink)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fields.lookerOn = c.looker;
-        CloseFrame();
-        app.reset();
-        calls.clear();
-        boxes.clear();
-        lobby.messages.clear();
         Begin();
         EnterData data;
         const std::vector<BYTE> bytes = data.Bytes();
@@ -211,10 +202,6 @@ TEST_F(Frame, ClosingAsksTheServerAndTellsTheLobbyOnce)
         fields.lookerOn = c.looker;
         fields.hasClientOptions = true;
         fields.clientOptions = c.clientOptions;
-        CloseFrame();
-        app.reset();
-        boxes.clear();
-        lobby.messages.clear();
         Begin();
         if (c.server)
             c.server(*server);
@@ -288,9 +275,7 @@ TEST_F(Frame, ThePlayerListsHeight)
         fields.hasClientOptions = true;
         fields.clientOptions = c.clientOptions;
         fields.lookerOn = c.looker;
-        CloseFrame();
-        app.reset();
-        Start();
+        Restart();
         EXPECT_EQ(frame->GetPlayerPaneHeight(), c.height);
     }
 }

@@ -24,12 +24,7 @@ protected:
     // player at chair 0 and a looker-on watching chair 0.
     void Fresh()
     {
-        CloseFrame();
-        app.reset();
-        calls.clear();
-        boxes.clear();
-        lobby.messages.clear();
-        Start();
+        Restart();
         PutUser(&Seat(1), kOwn, 1, "自己");
         PutUser(&Seat(0), kOther, 0, "东家");
         Seat(0).clothes = 2;

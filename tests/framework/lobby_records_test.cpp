@@ -31,12 +31,7 @@ protected:
     }
     void Fresh()
     {
-        CloseFrame();
-        app.reset();
-        calls.clear();
-        boxes.clear();
-        lobby.messages.clear();
-        Start();
+        Restart();
         PutUser(&Seat(0), 7007, 0, "旧人");
     }
     static EnterData Table()

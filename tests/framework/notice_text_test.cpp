@@ -21,10 +21,7 @@ class NoticeText : public fwtest::FrameTest {
 protected:
     void Fresh(const std::string& base)
     {
-        CloseFrame();
-        app.reset();
-        calls.clear();
-        Start();
+        Restart();
         std::memset(app->GetRoomBlock() + kRoomNotifyBase, 0, kRoomTextSize);
         std::memcpy(app->GetRoomBlock() + kRoomNotifyBase, base.data(), base.size());
         app->SetRoomWord(kRoomWordNotifyNumber, 3);
