@@ -6,6 +6,7 @@
 // handles of two processes that never stand for each other.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -281,6 +282,8 @@ TEST_F(WindowChannel, MessagesFromAPeerArriveOnTheThreadThatOwnsTheWindow)
     PostMessage(window.load(), WM_CLOSE, 0, 0);
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
+    // A sent record may overtake a posted note, as sent messages go first.
+    std::sort(seen.begin(), seen.end());
     EXPECT_EQ(seen, (std::vector<std::string>{"note 4 5", "record 7"}));
 }
 
