@@ -24,6 +24,16 @@ bool IsWebScheme(const QUrl& url)
            (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
+// A body that ended before the length its head announced (when it came
+// uncompressed, so that the length counts what arrived).
+bool CutShort(const QNetworkReply& reply, std::size_t received)
+{
+    const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
+    if (!length.isValid() || reply.hasRawHeader("Content-Encoding"))
+        return false;
+    return received < static_cast<std::size_t>(length.toLongLong());
+}
+
 // The system's proxy settings for this download only.
 class SystemProxies : public QNetworkProxyFactory {
 public:
@@ -85,7 +95,8 @@ WebDownloadResult DownloadWebFile(const std::string& url, const WebDownloadLimit
         if (ended)
             return;
         ended = true;
-        result = reply->error() == QNetworkReply::NoError ? WebDownloadResult::Done : WebDownloadResult::Failed;
+        result = reply->error() == QNetworkReply::NoError && !CutShort(*reply, total) ? WebDownloadResult::Done
+                                                                                      : WebDownloadResult::Failed;
         loop.quit();
     });
     QTimer deadline;

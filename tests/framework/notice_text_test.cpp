@@ -82,7 +82,7 @@ TEST_F(NoticeText, OneDownloadRunsAtATime)
     nettest::FakeProxy server;
     std::vector<std::string> requests;
     // The first answer breaks off after a while: no notice, and no retry.
-    const std::string cut = std::string(1, nettest::kHold) + "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n<notify>";
+    const std::string cut = std::string(1, nettest::kHold) + "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst";
     nettest::ServeHttp(server, {cut, nettest::HttpOk("<notify>second")}, &requests, 300);
     Fresh(Base(server));
     frame->StartNotifyDownload();

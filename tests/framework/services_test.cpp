@@ -264,10 +264,9 @@ public:
     CWnd* GetChatView() override { return chat; }
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        if (message == WM_GAME_CLEARSTATUS) {
+        // The base frame frees the block and hides the status text.
+        if (message == WM_GAME_CLEARSTATUS)
             cleared.push_back(reinterpret_cast<void*>(wParam));
-            FreeOpenUrlBlock(reinterpret_cast<void*>(wParam));
-        }
         return CGameFrameWnd::WindowProc(message, wParam, lParam);
     }
 };
