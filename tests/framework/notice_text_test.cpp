@@ -81,20 +81,21 @@ TEST_F(NoticeText, OneDownloadRunsAtATime)
 {
     nettest::FakeProxy server;
     std::vector<std::string> requests;
-    // The first answer breaks off after a while: no notice, and no retry.
-    const std::string cut = std::string(1, nettest::kHold) + "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst";
-    nettest::ServeHttp(server, {cut, nettest::HttpOk("<notify>second")}, &requests, 300);
+    // The first answer takes a while to come whole.
+    std::string slow = nettest::HttpOk("<notify>first");
+    slow.insert(slow.size() - 5, 1, nettest::kHold);
+    nettest::ServeHttp(server, {slow, nettest::HttpOk("<notify>second")}, &requests, 300);
     Fresh(Base(server));
     frame->StartNotifyDownload();
     frame->StartNotifyDownload();  // the first still runs: no second
     EXPECT_TRUE(frame->IsNoticeDownloadRunning());
     WaitForDownload();
-    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(calls, Calls{"chat.NoticeText <notify>first"});
     frame->StartNotifyDownload();  // the next tick fetches again
     WaitForDownload();
     server.Join();
     EXPECT_EQ(requests.size(), 2u);
-    EXPECT_EQ(calls, Calls{"chat.NoticeText <notify>second"});
+    EXPECT_EQ(calls, (Calls{"chat.NoticeText <notify>first", "chat.NoticeText <notify>second"}));
 }
 
 TEST_F(NoticeText, OnlyWebAddressesAreFetchedAndStaleAnswersAreIgnored)

@@ -73,7 +73,7 @@ TEST(WebDownload, FailuresAndLimitsEndTheDownload)
         {"not found", "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", {}, SIZE_MAX, WebDownloadResult::Failed},
         {"a server that says nothing", "", {65536, 200, 5}, SIZE_MAX, WebDownloadResult::TimedOut},
         {"a caller that has enough", nettest::HttpOk(std::string(30000, 'x')), {}, 10, WebDownloadResult::Stopped},
-        {"a body cut short", std::string(1, nettest::kHold) + "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabc",
+        {"a body cut short", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabc",
          {}, SIZE_MAX, WebDownloadResult::Failed},
         {"a redirect to a file", "HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\n\r\n",
          {}, SIZE_MAX, WebDownloadResult::Failed},

@@ -16,9 +16,10 @@ inline std::string HttpOk(const std::string& body)
 }
 
 // Serves `replies` one connection each, in order; the requests' heads go to
-// *requests (read them after Join). After sending a reply that begins with
-// kHold (which is not sent) the server holds the connection for holdMs
-// before it closes it: "" holds without a word.
+// *requests (read them after Join). Where a reply holds kHold (which is not
+// sent) the server waits holdMs, or until the client closes, before it sends
+// the rest; a reply "" holds without a word. Each connection is closed after
+// its reply.
 constexpr char kHold = '\x01';
 
 inline void ServeHttp(FakeProxy& server, std::vector<std::string> replies, std::vector<std::string>* requests,
@@ -31,10 +32,13 @@ inline void ServeHttp(FakeProxy& server, std::vector<std::string> replies, std::
             const std::string head = s.ReadUntil("\r\n\r\n");
             if (requests)
                 requests->push_back(head);
-            const bool hold = reply.empty() || reply[0] == kHold;
-            s.Send(hold && !reply.empty() ? reply.substr(1) : reply);
-            if (hold)
+            const std::size_t hold = reply.empty() ? 0 : reply.find(kHold);
+            s.Send(reply.substr(0, hold));
+            if (hold != std::string::npos) {
                 s.Read(1, holdMs);  // until the client gives up or the time is over
+                if (hold < reply.size())
+                    s.Send(reply.substr(hold + 1));
+            }
             s.CloseClient();
         }
     });
