@@ -213,6 +213,23 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int sx, i
         QImage* src = si->Begin();
         if (!src)
             return FALSE;
+        QImage* dst = rop == SRCCOPY ? di->Begin() : nullptr;
+        if (dst && dst != src && m.w > 0 && m.h > 0) {
+            // A filtered copy is drawn straight onto the target, without
+            // copying either picture (the engine stretches every frame).
+            const QRegion area = di->EffectiveClip(*dst) & QRegion(m.dx, m.dy, m.w, m.h);
+            {
+                QPainter painter(dst);
+                painter.setClipRegion(area);
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                painter.translate(m.flipX ? m.dx + m.w : m.dx, m.flipY ? m.dy + m.h : m.dy);
+                painter.scale(m.flipX ? -1 : 1, m.flipY ? -1 : 1);
+                painter.drawImage(QRectF(0, 0, m.w, m.h), *src, QRectF(m.sx, m.sy, m.sw, m.sh));
+            }
+            di->End(area.boundingRect());
+            return TRUE;
+        }
         QImage scaled = src->copy(m.sx, m.sy, m.sw, m.sh)
                             .convertToFormat(QImage::Format_RGB32)
                             .scaled(m.w, m.h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
