@@ -4,13 +4,13 @@
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
-#include <QGuiApplication>
 #include <cmath>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <vector>
 
+#include "bench/qt_bench_main.h"
 #include "engine/foundation/blit_geometry.h"
 #include "engine/foundation/blend_ops.h"
 #include "engine/foundation/game_screen.h"
@@ -210,19 +210,4 @@ BENCHMARK_CAPTURE(Frame, full_redraw, -1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-// Interleaved, repeated runs unless the command line says otherwise.
-int main(int argc, char** argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    char repetitions[] = "--benchmark_repetitions=9";
-    char aggregates[] = "--benchmark_report_aggregates_only=true";
-    args.insert(args.begin() + 1, {interleave, repetitions, aggregates});
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunInterleavedQtBenchmarks(argc, argv); }

@@ -5,12 +5,12 @@
 // comparison run interleaved in random order, repeated; compare the medians.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <deque>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "bench/qt_bench_main.h"
 #include "engine/foundation/game_screen.h"
 #include "engine/runtime/apply_actions.h"
 #include "engine/runtime/engine_clock.h"
@@ -189,19 +189,4 @@ BENCHMARK(MouseMoveHitTestOnly)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-// Interleaved, repeated runs unless the command line says otherwise.
-int main(int argc, char** argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    char repetitions[] = "--benchmark_repetitions=9";
-    char aggregates[] = "--benchmark_report_aggregates_only=true";
-    args.insert(args.begin() + 1, {interleave, repetitions, aggregates});
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunInterleavedQtBenchmarks(argc, argv); }
