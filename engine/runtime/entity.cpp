@@ -114,6 +114,16 @@ void Entity::FreePicture()
     m_pictureCreated = 0;
 }
 
+PictureDescriptor& Entity::RenewPicture()
+{
+    PictureDescriptor& picture = MakePicture();
+    if (picture.payload && m_free)
+        m_free(picture.payload, picture.payloadSize);
+    picture = PictureDescriptor{};
+    m_pictureCreated = 0;
+    return picture;
+}
+
 POINT Entity::ScreenToLayer(int32_t x, int32_t y) const
 {
     if (!IsPlaced() || !m_screen)

@@ -142,6 +142,10 @@ public:
     PictureDescriptor& MakePicture();
     // Frees the payload through the free routine, then the descriptor.
     void FreePicture();
+    // Frees the payload and empties the descriptor, which stays where it is:
+    // a placed entity's drawable keeps pointing at it while a kind's picture
+    // operation builds the new picture.
+    PictureDescriptor& RenewPicture();
     int32_t IsPictureCreated() const { return m_pictureCreated; }
     void SetPictureCreated(int32_t created) { m_pictureCreated = created; }
     void SetFreeRoutine(PayloadFreeRoutine routine) { m_free = routine; }

@@ -1,6 +1,8 @@
 #include "engine/runtime/entity_kinds.h"
 
+#include "engine/runtime/effect_entities.h"
 #include "engine/runtime/frame_sequence.h"
+#include "engine/runtime/text_entity.h"
 
 bool IsEntityKind(uint32_t kind)
 {
@@ -27,5 +29,12 @@ void FreePlainPayload(void* payload, uint32_t size)
 
 PayloadFreeRoutine FreeRoutineForKind(uint32_t kind)
 {
-    return kind == kEntityFrameSet ? &FrameSetEntity::FreePayload : &FreePlainPayload;
+    switch (kind) {
+    case kEntityFrameSet: return &FrameSetEntity::FreePayload;
+    case kEntityText: return &TextEntity::FreePayload;
+    case kEntityPointSet: return &PointSetEntity::FreePayload;
+    case kEntityItemList: return &ItemListEntity::FreePayload;
+    case kEntityParticles: return &ParticleEntity::FreePayload;
+    default: return &FreePlainPayload;
+    }
 }

@@ -97,6 +97,54 @@ FrameSequencePlayer* Player(Entity& entity)
     return static_cast<FrameSequencePlayer*>(picture->payload);
 }
 
+int SetSequence(Entity& entity, FrameSequence* sequence, double speed, uint32_t playFlags)
+{
+    if (entity.GetKind() != kEntityFrameSet)
+        return 0;
+    // The old player must not free the sequence it is given again.
+    if (FrameSequencePlayer* old = Player(entity); old && old->sequence == sequence)
+        old->playFlags &= ~kPlayOwnsSequence;
+    PictureDescriptor& picture = entity.RenewPicture();
+    picture.kind = kPictureFrameSet;
+    if (sequence && sequence->frames && sequence->frameCount > 0)
+        picture.resource = sequence->frames[0].picture;
+    picture.payload = NewPlainPayload<FrameSequencePlayer>();
+    picture.payloadSize = sizeof(FrameSequencePlayer);
+    TakeSequence(entity, sequence, speed, playFlags);
+    entity.SetPictureCreated(1);
+    return 999999;
+}
+
+int TakeSequence(Entity& entity, FrameSequence* sequence, double speed, uint32_t playFlags)
+{
+    FrameSequencePlayer* player = Player(entity);
+    if (!sequence || !player)
+        return 999999;
+    SumFrameDurations(*sequence);
+    PictureDescriptor& picture = *entity.GetPicture();
+    if (sequence->frames && sequence->frameCount > 0)
+        picture.resource = sequence->frames[0].picture;
+    picture.width = sequence->frameWidth;
+    picture.height = sequence->frameHeight;
+    player->sequence = sequence;
+    player->speed = speed;
+    player->start = 0;
+    player->frameIndex = 0;
+    player->consumed = 0;
+    player->playFlags = playFlags;
+    player->playing = 1;
+    player->picture = 0;
+    return 999999;
+}
+
+void SetPlayFlags(Entity& entity, uint32_t flags)
+{
+    if (FrameSequencePlayer* player = Player(entity))
+        player->playFlags |= flags;
+}
+
+void Play(Entity& entity) { SetPlayFlags(entity, kPlayRunning); }
+
 int Advance(Entity& entity, uint32_t now)
 {
     FrameSequencePlayer* player = Player(entity);

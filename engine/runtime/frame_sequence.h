@@ -36,6 +36,16 @@ int AdvanceFrameSequence(FrameSequencePlayer& player, uint32_t now);
 namespace FrameSetEntity {
 // The entity's player, null unless it is a frame-set entity with one.
 FrameSequencePlayer* Player(Entity& entity);
+// The kind's picture operation: a new player (paused unless the flags say
+// running) for the sequence; the old picture's payload goes first. 999999,
+// or 0 for an entity of another kind.
+int SetSequence(Entity& entity, FrameSequence* sequence, double speed, uint32_t playFlags);
+// The player starts the sequence from its first frame; nothing for a null
+// sequence or without a player. 999999.
+int TakeSequence(Entity& entity, FrameSequence* sequence, double speed, uint32_t playFlags);
+// ORs flags into the play flags.
+void SetPlayFlags(Entity& entity, uint32_t flags);
+void Play(Entity& entity);
 // AdvanceFrameSequence of the entity's player; stopped for any other entity.
 int Advance(Entity& entity, uint32_t now);
 // Frees the player and, when it owns it, its sequence's frames and the
