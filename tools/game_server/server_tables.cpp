@@ -5,13 +5,17 @@
 
 namespace gameserver {
 
-ServerTables::Table::Table() : rules(CreateClientRules()) {}
+ServerTables::Table::Table() = default;
 ServerTables::Table::~Table() = default;
+
+ServerTables::ServerTables(RulesFactory makeRules) : makeRules_(std::move(makeRules)) {}
 
 ServerTables::Table& ServerTables::Get(int tableNo)
 {
     Table& table = tables_[tableNo];
     table.tableNo = tableNo;
+    if (!table.rules)
+        table.rules = makeRules_ ? makeRules_() : CreateClientRules();
     return table;
 }
 

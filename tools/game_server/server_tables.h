@@ -2,6 +2,7 @@
 // three chairs, its seated players and lookers-on, and what the server knows
 // of each user (the seat entry the client sent when it entered).
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -41,6 +42,12 @@ public:
         ~Table();
     };
 
+    // Builds each table's rules object; null gives the client's rules.
+    using RulesFactory = std::function<std::unique_ptr<ZiPaiRules>()>;
+    explicit ServerTables(RulesFactory makeRules = nullptr);
+
+    // The table, made on first use.
+    Table& Get(int tableNo);
     // An enter reply code; on success the user is a member of the table.
     std::uint32_t Enter(int tableNo, const SeatEntry& entry, bool looker, int client);
     // Removes the user; false when it was not at the table.
@@ -55,7 +62,7 @@ public:
     Bytes TableState(int tableNo, int chair, bool looker);
 
 private:
-    Table& Get(int tableNo);
+    RulesFactory makeRules_;
     std::map<int, Table> tables_;
 };
 
