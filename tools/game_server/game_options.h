@@ -1,0 +1,26 @@
+// The settings of the server's game: a fixed deck for tests, and the
+// automatic players that take seats of their own.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace gameserver {
+
+struct BotSeat {
+    int tableNo = 0;
+    int chair = 0;
+};
+
+struct GameOptions {
+    // The rules library's test-deck file (section "Card": "Made", "Total",
+    // "Banker"); empty for shuffled decks.
+    std::string deckFile;
+    std::vector<BotSeat> bots;
+    // An automatic player answers after this long (real or manual clock).
+    int botMoveMs = 1000;
+    // At a table without clients the automatic players start the next hand
+    // after this long; beside clients they follow the clients' ready.
+    int botReadyMs = 5000;
+};
+
+}  // namespace gameserver
