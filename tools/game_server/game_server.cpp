@@ -13,6 +13,10 @@
 #include <unistd.h>
 
 #include "framework/request_records.h"
+#include "platform/base/clock.h"
+#include "tools/game_server/clock_wake.h"
+#include "tools/game_server/game_host.h"
+#include "tools/game_server/game_rules.h"
 #include "tools/game_server/server_tables.h"
 
 namespace gameserver {
@@ -74,7 +78,19 @@ struct GameServer::Client {
     bool looker = false;
 };
 
-GameServer::GameServer(ServerOptions options) : options_(options), tables_(std::make_unique<ServerTables>()) {}
+GameServer::GameServer(ServerOptions options)
+    : options_(options),
+      tables_(std::make_unique<ServerTables>([deck = options.game.deckFile] { return CreateServerRules(deck); }))
+{
+    game_ = std::make_unique<GameHost>(
+        *tables_, options_.game,
+        [this](int id, std::uint32_t notification, const Bytes& data) {
+            auto it = clients_.find(id);
+            if (it != clients_.end() && !it->second->closed)
+                SendNotification(*it->second, notification, data);
+        },
+        [this](const std::string& line) { Log(line); });
+}
 
 GameServer::~GameServer() { Stop(); }
 
@@ -98,7 +114,9 @@ bool GameServer::Start(int port)
     }
     port_ = ntohs(address.sin_port);
     wake_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    clockWake_ = std::make_unique<ClockWake>(wake_);
     Log("listening on 127.0.0.1:" + std::to_string(port_));
+    game_->SeatBots();
     thread_ = std::thread([this] { Run(); });
     return true;
 }
@@ -109,6 +127,7 @@ void GameServer::Stop()
         Post([this] { stopping_ = true; });
         thread_.join();
     }
+    clockWake_.reset();
     for (auto& [id, client] : clients_)
         if (client->fd >= 0)
             ::close(client->fd);
@@ -237,7 +256,7 @@ void GameServer::Run()
             fds.push_back({client->fd, POLLIN, 0});
             ids.push_back(id);
         }
-        if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR)
+        if (::poll(fds.data(), fds.size(), game_->WaitLimitMs(GetTickCount())) < 0 && errno != EINTR)
             break;
         if (fds[0].revents) {
             std::uint64_t n;
@@ -257,6 +276,7 @@ void GameServer::Run()
             if (fds[i].revents && it != clients_.end() && !it->second->closed)
                 Receive(*it->second);
         }
+        game_->Tick(GetTickCount());
         for (auto it = clients_.begin(); it != clients_.end();)
             it = it->second->closed ? clients_.erase(it) : std::next(it);
     }
@@ -478,16 +498,19 @@ void GameServer::Handle(Client& client, const ClientMessage& message)
     case kReqTableChat: OnTableChat(client, message); break;
     case kReqCallPlayer: OnCallPlayer(client, message); break;
     case kReqStartGame: Reply(client, message, kReplyOk, {}); break;
+    case kReqSendStart: OnGame(client, message); break;
     case kReqNetStats:
         Log("net stats user " + std::to_string(Word(message.data, 0)) + " average " +
             std::to_string(Word(message.data, 4)) + " longest " + std::to_string(Word(message.data, 8)));
         break;
-    case kReqSendStart:
     case kReqValue:
         Log("noted " + std::to_string(message.id) + " from user " + std::to_string(Word(message.data, 0)));
         break;
     default:
-        Reply(client, message, 10000, {});  // not supported
+        if (IsGameRequest(message.id))
+            OnGame(client, message);
+        else
+            Reply(client, message, 10000, {});  // not supported
         break;
     }
 }
@@ -569,6 +592,7 @@ void GameServer::Leave(Client& client, const char* how)
         PutWord(left, 28, tableNo);
         SendToTable(tableNo, 211010, left, client.id);
     }
+    game_->OnLeft(GameSeat{client.id, was.entry.userId, tableNo, was.entry.chair, was.looker});
 }
 
 void GameServer::OnLeave(Client& client, const ClientMessage& message)
@@ -632,6 +656,13 @@ void GameServer::OnCallPlayer(Client& client, const ClientMessage& message)
         return;
     Log("call from " + std::to_string(client.userId) + " to " + std::to_string(Word(message.data, 16)));
     SendToTable(client.tableNo, kReqCallPlayer, message.data, client.id);
+}
+
+void GameServer::OnGame(Client& client, const ClientMessage& message)
+{
+    const GameSeat seat{client.id, client.userId, client.tableNo, client.chair, client.looker};
+    game_->OnRequest(seat, message.id, message.data,
+                     [&](std::uint32_t code, const Bytes& data) { Reply(client, message, code, data); });
 }
 
 }  // namespace gameserver

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "brx/packet_codec.h"
+#include "tools/game_server/game_options.h"
 #include "tools/game_server/server_wire.h"
 
 namespace gameserver {
@@ -31,10 +32,13 @@ struct ServerOptions {
     int versionMinor = 0;
     std::int32_t roomOptions = 0;  // word 0 of the reply to 201130
     std::array<BYTE, kCodecKeySize> key{};
+    GameOptions game;
     ServerOptions();
 };
 
 class ServerTables;
+class GameHost;
+class ClockWake;
 
 class GameServer {
 public:
@@ -100,6 +104,7 @@ private:
     void OnChat(Client& client, const ClientMessage& message);
     void OnTableChat(Client& client, const ClientMessage& message);
     void OnCallPlayer(Client& client, const ClientMessage& message);
+    void OnGame(Client& client, const ClientMessage& message);
     void Leave(Client& client, const char* how);
 
     ServerOptions options_;
@@ -112,6 +117,8 @@ private:
     std::map<int, std::unique_ptr<Client>> clients_;  // server thread
     int nextClient_ = 1;
     std::unique_ptr<ServerTables> tables_;            // server thread
+    std::unique_ptr<GameHost> game_;                  // server thread
+    std::unique_ptr<ClockWake> clockWake_;
 
     mutable std::mutex lock_;  // guards everything below
     mutable std::condition_variable logged_;
