@@ -1,0 +1,121 @@
+// Whole hands of the scripted player against two automatic players on fixed
+// decks, every record and notification checked against the table's model;
+// a looker-on's view of the same hand; three automatic players alone.
+#include <gtest/gtest.h>
+
+#include "tests/tools/game_server_fixture.h"
+
+namespace gstest {
+namespace {
+
+struct DeckCase {
+    const char* name;
+    const FixedDeck* deck;
+    int outcome;  // the hand end's outcome word
+    int winner;   // -1 for a drawn hand
+};
+
+const DeckCase kDeckCases[] = {
+    {"HuOnDiscard", &kHuOnDiscardDeck, 0x100000, 0},
+    {"HuOnTheLastCard", &kHuOnLastCardDeck, 0x400000 | 0x800000, 0},
+    {"DrawnHand", &kDrawnDeck, 2, -1},
+};
+
+class GameServerPlay : public GameServerTest, public ::testing::WithParamInterface<DeckCase> {};
+
+TEST_P(GameServerPlay, WholeHandEndsAsTheDeckDecides)
+{
+    const DeckCase& c = GetParam();
+    StartWithBots(*c.deck);
+    WireClient looker;
+    ASSERT_TRUE(looker.Connect(server->port()));
+    EnterRecord record{};
+    WireClient player;
+    EnterSeat(player, server->port(), kPlayerUser, 0);
+    {
+        // A looker-on at chair 0.
+        record.userId = 2001;
+        record.tableNo = kTable;
+        record.chair = 0;
+        record.lookerOn = 1;
+        Bytes body(sizeof record);
+        std::memcpy(body.data(), &record, sizeof record);
+        const std::optional<Message> entered = looker.Request(kReqEnter, body);
+        ASSERT_TRUE(entered.has_value());
+        EXPECT_EQ(entered->id, 200500u);
+    }
+    ScriptedPlayer scripted(player, *c.deck, 0, kUsers, true);
+    const HandResult result = scripted.Play();
+    ASSERT_EQ(result.end.size(), 1544u);
+    EXPECT_EQ(W(result.end, 0), c.outcome);
+    EXPECT_EQ(W(result.end, 680), c.winner >= 0 ? c.winner : W(result.end, 680));
+    if (c.winner < 0) {
+        EXPECT_EQ(result.draws, 19);
+    }
+
+    // The looker-on saw the deal without a hand, and the same end.
+    const std::optional<Message> deal = looker.NextOf(211040);
+    ASSERT_TRUE(deal.has_value());
+    ASSERT_EQ(deal->data.size(), 476u);
+    for (std::size_t i = 0; i < 32; ++i)
+        EXPECT_EQ(W(deal->data, 208 + 4 * i), -1) << "looker's card " << i;
+    for (std::size_t at = 196; at < 208; at += 4)
+        EXPECT_EQ(W(deal->data, at), W(scripted.deal(), at)) << "dealt count at " << at;
+    EXPECT_EQ(W(deal->data, 336), W(scripted.deal(), 336));
+    const std::optional<Message> end = looker.NextOf(211080);
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->data, result.end);
+
+    // The hand is over: 201130 says so.
+    const std::optional<Message> running = player.Request(kReqHandRunning, Head(32, kPlayerUser, kTable, 0));
+    ASSERT_TRUE(running.has_value());
+    EXPECT_EQ(running->id, static_cast<std::uint32_t>(kReplyOk));
+}
+
+INSTANTIATE_TEST_SUITE_P(Decks, GameServerPlay, ::testing::ValuesIn(kDeckCases),
+                         [](const ::testing::TestParamInfo<DeckCase>& info) { return info.param.name; });
+
+TEST_F(GameServerTest, NextHandFollowsTheReadyWithTheNextBanker)
+{
+    StartWithBots(kDrawnDeck);
+    WireClient player;
+    EnterSeat(player, server->port(), kPlayerUser, 0);
+    ScriptedPlayer scripted(player, kDrawnDeck, 0, kUsers, true);
+    const HandResult first = scripted.Play(1);
+    ASSERT_EQ(W(first.end, 0), 2);
+    // After a drawn hand the bank moves on to the next seat in turn order.
+    const HandResult second = scripted.Play(2);
+    EXPECT_EQ(scripted.banker(), NextSeat(kDrawnDeck.banker));
+    EXPECT_EQ(second.end.size(), 1544u);
+}
+
+TEST_F(GameServerTest, HandRunningAnswersWhileTheHandIsOn)
+{
+    StartWithBots(kDrawnDeck);
+    WireClient player;
+    EnterSeat(player, server->port(), kPlayerUser, 0);
+    player.Post(kReqSendStart, Head(32, kPlayerUser, kTable, 0));
+    ASSERT_TRUE(player.NextOf(211040).has_value());
+    const std::optional<Message> running = player.Request(kReqHandRunning, Head(32, kPlayerUser, kTable, 0));
+    ASSERT_TRUE(running.has_value());
+    EXPECT_EQ(running->id, static_cast<std::uint32_t>(kReplyHandRunning));
+    // A seat that asks to leave while playing is told to play on.
+    const std::optional<Message> leave = player.Request(kReqAskLeave, Bytes(sizeof(LeaveRecord), 0));
+    ASSERT_TRUE(leave.has_value());
+    EXPECT_EQ(leave->id, static_cast<std::uint32_t>(kReplyKeepPlaying));
+}
+
+TEST_F(GameServerTest, ThreeAutomaticPlayersFinishAHandAlone)
+{
+    gameserver::ServerOptions options = Options(kHuOnDiscardDeck, {{7, 0}, {7, 1}, {7, 2}});
+    options.game.botReadyMs = 60000;  // one hand here; the next a minute later
+    Start(options);
+    EXPECT_TRUE(server->WaitFor("table 7 hand 1 ends", 20000));
+    bool dealt = false;
+    for (const std::string& line : server->Transcript())
+        dealt = dealt || line.find("table 7 hand 1 dealt, banker 0") != std::string::npos;
+    EXPECT_TRUE(dealt);
+}
+
+}  // namespace
+}  // namespace gstest

@@ -1,0 +1,285 @@
+// Requests the server must refuse (out of turn, twice, with cards the seat
+// does not hold, with bodies cut short or naming another seat) are answered
+// 1010 and change nothing: the hand ends exactly as it does without them. A
+// seat that lets its claim window run out has its claim decided for it, and
+// broken connections stall nobody.
+#include <gtest/gtest.h>
+
+#include "platform/base/clock.h"
+#include "tests/tools/game_server_fixture.h"
+
+namespace gstest {
+namespace {
+
+Bytes DiscardBody(const ScriptedPlayer& p, int card, int chair = -1, int user = -1)
+{
+    chair = chair < 0 ? p.chair() : chair;
+    Bytes body = Head(108, user < 0 ? p.user(p.chair()) : user, kTable, chair);
+    PutW(body, 20, kTable);
+    PutW(body, 24, chair);
+    PutW(body, 80, 1);
+    PutW(body, 100, 1);
+    PutW(body, 104, card);
+    return body;
+}
+
+Bytes DrawBody(const ScriptedPlayer& p)
+{
+    Bytes body = Head(96, p.user(p.chair()), kTable, p.chair());
+    PutW(body, 20, kTable);
+    PutW(body, 24, p.chair());
+    return body;
+}
+
+// A claim body: the open card's seat and id, then the cards from 24.
+Bytes ClaimBody(const ScriptedPlayer& p, std::size_t size, int source, int card, std::vector<int> cards = {},
+                int chair = -1)
+{
+    Bytes body = Head(size, p.user(p.chair()), kTable, chair < 0 ? p.chair() : chair);
+    PutW(body, 16, source);
+    PutW(body, 20, card);
+    for (std::size_t i = 0; i < cards.size(); ++i)
+        PutW(body, 24 + 4 * i, cards[i]);
+    body.resize(size);
+    return body;
+}
+
+// Up to n cards the seat holds.
+std::vector<int> CardsOf(const ScriptedPlayer& p, int seat, std::size_t n)
+{
+    std::vector<int> ids(p.Hand(seat).begin(), p.Hand(seat).end());
+    ids.resize(std::min(n, ids.size()));
+    return ids;
+}
+
+struct BadRequest {
+    const char* what;
+    std::uint32_t id;
+    std::function<Bytes(const ScriptedPlayer&)> body;
+};
+
+// At the own turn to discard, before the discard.
+const BadRequest kAtOwnTurn[] = {
+    {"a draw while the seat must discard", 229000, [](const ScriptedPlayer& p) { return DrawBody(p); }},
+    {"a pass with no card open", 229005,
+     [](const ScriptedPlayer& p) { return ClaimBody(p, 40, p.offerSeat(), p.offerCard()); }},
+    {"a hu with no card open", 229080,
+     [](const ScriptedPlayer& p) { return ClaimBody(p, 48, p.offerSeat(), p.offerCard()); }},
+    {"a peng with no card open", 229025,
+     [](const ScriptedPlayer& p) { return ClaimBody(p, 64, p.offerSeat(), p.offerCard(), CardsOf(p, p.chair(), 2)); }},
+    {"a discard of another seat's card", 221080,
+     [](const ScriptedPlayer& p) { return DiscardBody(p, *p.Hand(NextSeat(p.chair())).begin()); }},
+    {"a discard of a card in the wall", 221080,
+     [](const ScriptedPlayer& p) { return DiscardBody(p, kHuOnLastCardDeck.ids[static_cast<std::size_t>(p.wallNext())]); }},
+    {"a discard of no card of the deck", 221080, [](const ScriptedPlayer& p) { return DiscardBody(p, 80); }},
+    {"a discard of card -1", 221080, [](const ScriptedPlayer& p) { return DiscardBody(p, -1); }},
+    {"a discard naming another chair", 221080,
+     [](const ScriptedPlayer& p) { return DiscardBody(p, *p.Hand(p.chair()).begin(), NextSeat(p.chair())); }},
+    {"a discard from another user", 221080,
+     [](const ScriptedPlayer& p) { return DiscardBody(p, *p.Hand(p.chair()).begin(), -1, 4242); }},
+    {"a discard cut short", 221080,
+     [](const ScriptedPlayer& p) {
+         Bytes b = DiscardBody(p, *p.Hand(p.chair()).begin());
+         b.resize(107);
+         return b;
+     }},
+    {"a discard of no cards", 221080,
+     [](const ScriptedPlayer& p) {
+         Bytes b = DiscardBody(p, *p.Hand(p.chair()).begin());
+         PutW(b, 100, 0);
+         b.resize(104);
+         return b;
+     }},
+    {"a discard counting more cards than it holds", 221080,
+     [](const ScriptedPlayer& p) {
+         Bytes b = DiscardBody(p, *p.Hand(p.chair()).begin());
+         PutW(b, 100, 2);
+         return b;
+     }},
+};
+
+// On an open card with own options, before the answer.
+const BadRequest kOnOffer[] = {
+    {"a peng with another seat's cards", 229025,
+     [](const ScriptedPlayer& p) { return ClaimBody(p, 64, p.offerSeat(), p.offerCard(), CardsOf(p, NextSeat(p.chair()), 2)); }},
+    {"a chi with another seat's cards", 229030,
+     [](const ScriptedPlayer& p) { return ClaimBody(p, 84, p.offerSeat(), p.offerCard(), CardsOf(p, NextSeat(p.chair()), 2)); }},
+    {"a four with another seat's cards", 229045,
+     [](const ScriptedPlayer& p) { return ClaimBody(p, 64, p.offerSeat(), p.offerCard(), CardsOf(p, NextSeat(p.chair()), 3)); }},
+    {"a four on a meld the seat does not show", 229049,
+     [](const ScriptedPlayer& p) {
+         Bytes b = ClaimBody(p, 64, p.offerSeat(), p.offerCard(), CardsOf(p, p.chair(), 3));
+         PutW(b, 36, 1024);
+         return b;
+     }},
+    {"a hu on a card that is not open", 229080,
+     [](const ScriptedPlayer& p) { return ClaimBody(p, 48, p.offerSeat(), *p.Hand(p.chair()).begin()); }},
+    {"a pass on a card that is not open", 229005,
+     [](const ScriptedPlayer& p) { return ClaimBody(p, 40, p.offerSeat(), (p.offerCard() + 1) % kDeck); }},
+    {"a pass naming another seat as the card's", 229005,
+     [](const ScriptedPlayer& p) { return ClaimBody(p, 40, NextSeat(p.offerSeat()), p.offerCard()); }},
+    {"a pass naming another chair", 229005,
+     [](const ScriptedPlayer& p) { return ClaimBody(p, 40, p.offerSeat(), p.offerCard(), {}, NextSeat(p.chair())); }},
+    {"a pass cut short", 229005,
+     [](const ScriptedPlayer& p) { return ClaimBody(p, 36, p.offerSeat(), p.offerCard()); }},
+    {"a peng cut short", 229025,
+     [](const ScriptedPlayer& p) { return ClaimBody(p, 60, p.offerSeat(), p.offerCard()); }},
+    {"a chi cut short", 229030,
+     [](const ScriptedPlayer& p) { return ClaimBody(p, 80, p.offerSeat(), p.offerCard()); }},
+    {"a hu cut short", 229080,
+     [](const ScriptedPlayer& p) { return ClaimBody(p, 44, p.offerSeat(), p.offerCard()); }},
+};
+
+void SendAll(ScriptedPlayer& p, const BadRequest* cases, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        p.ExpectRefused(cases[i].id, cases[i].body(p), cases[i].what);
+}
+
+// The automatic players move only when the manual clock steps, which the
+// scripted player does while it waits: its own requests meet a table that
+// stands still.
+class SteppedGameServerTest : public GameServerTest {
+protected:
+    void SetUp() override { platform::UseManualClock(100000); }
+    void TearDown() override
+    {
+        GameServerTest::TearDown();
+        platform::UseSystemClock();
+    }
+
+    void StartStepped(const FixedDeck& deck)
+    {
+        gameserver::ServerOptions options = Options(deck, {{kTable, 1}, {kTable, 2}});
+        options.game.botMoveMs = kBotMoveMs;
+        Start(options);
+    }
+
+    static void StepWhileWaiting(WireClient& client)
+    {
+        client.OnIdle([] { platform::AdvanceManualClock(kBotMoveMs); });
+    }
+
+    static constexpr int kBotMoveMs = 1;
+};
+
+class GameServerRefusals : public SteppedGameServerTest {
+protected:
+    Bytes PlayHand(PlayerHooks hooks)
+    {
+        WireClient player;
+        StepWhileWaiting(player);
+        EnterSeat(player, server->port(), kPlayerUser, 0);
+        ScriptedPlayer scripted(player, kHuOnLastCardDeck, 0, kUsers, true, std::move(hooks));
+        return scripted.Play().end;
+    }
+};
+
+TEST_F(GameServerRefusals, RefusedRequestsChangeNothing)
+{
+    StartStepped(kHuOnLastCardDeck);
+    const Bytes clean = PlayHand({});
+    ASSERT_EQ(clean.size(), 1544u);
+    server->Stop();
+
+    StartStepped(kHuOnLastCardDeck);
+    int turns = 0;
+    int offers = 0;
+    PlayerHooks hooks;
+    hooks.beforeDiscard = [&](ScriptedPlayer& p) {
+        ++turns;
+        SendAll(p, kAtOwnTurn, std::size(kAtOwnTurn));
+    };
+    hooks.afterDiscard = [](ScriptedPlayer& p) {
+        p.ExpectRefused(221080, DiscardBody(p, p.lastDiscard()), "the same discard again");
+        p.ExpectRefused(229000, DrawBody(p), "a draw out of turn");
+    };
+    hooks.beforeAnswer = [&](ScriptedPlayer& p) {
+        ++offers;
+        SendAll(p, kOnOffer, std::size(kOnOffer));
+        if ((p.Options(p.chair()) & 0x8) == 0)
+            p.ExpectRefused(229080, ClaimBody(p, 48, p.offerSeat(), p.offerCard()), "a hu that does not win");
+        return true;
+    };
+    hooks.afterAnswer = [](ScriptedPlayer& p) {
+        p.ExpectRefused(229005, ClaimBody(p, 40, p.offerSeat(), p.offerCard()), "a second answer");
+    };
+    const Bytes refused = PlayHand(hooks);
+    EXPECT_GT(turns, 0);
+    EXPECT_GT(offers, 0);
+    EXPECT_EQ(refused, clean);
+}
+
+TEST_F(GameServerTest, NoCardOfAKindHeldThreeTimesMayGo)
+{
+    // The banker, chair 0, is dealt its big 1 (ids 40, 60, 70) three times.
+    FixedDeck deck = kHuOnDiscardDeck;
+    std::swap(deck.ids[57], deck.ids[72]);
+    ASSERT_EQ(deck.ids[57], 40);
+    StartWithBots(deck);
+    WireClient player;
+    EnterSeat(player, server->port(), kPlayerUser, 0);
+    player.Post(kReqSendStart, Head(32, kPlayerUser, kTable, 0));
+    ASSERT_TRUE(player.NextOf(211040).has_value());
+    ScriptedPlayer p(player, deck, 0, kUsers, true);
+    for (int id : {40, 60, 70})
+        p.ExpectRefused(221080, DiscardBody(p, id), "a discard of a kind held three times");
+    const std::optional<Message> loose = player.Request(221080, DiscardBody(p, 8));
+    ASSERT_TRUE(loose.has_value());
+    EXPECT_EQ(loose->id, 10u);
+}
+
+TEST_F(SteppedGameServerTest, ClaimWindowThatRunsOutDecidesForTheSeat)
+{
+    StartStepped(kHuOnDiscardDeck);
+    int unanswered = 0;
+    PlayerHooks hooks;
+    hooks.beforeAnswer = [&](ScriptedPlayer& p) {
+        if (p.Options(p.chair()) & 0x8)
+            return true;  // the hu is taken
+        ++unanswered;
+        // A second before the seat's own clock would run out, the server
+        // decides for it (the automatic players answered long before).
+        platform::AdvanceManualClock(29000);
+        return false;
+    };
+    WireClient player;
+    StepWhileWaiting(player);
+    EnterSeat(player, server->port(), kPlayerUser, 0);
+    ScriptedPlayer scripted(player, kHuOnDiscardDeck, 0, kUsers, true, hooks);
+    const HandResult result = scripted.Play();
+    EXPECT_GT(unanswered, 0);
+    ASSERT_EQ(result.end.size(), 1544u);
+    // The seat was offered a four on chair 1's 5 and let it wait: the server
+    // made the four for it, as the seat's own clock would have.
+    bool four = false;
+    for (const std::string& line : server->Transcript())
+        four = four || line.find("table 5 chair 0 claim 229049 on 5") != std::string::npos;
+    EXPECT_TRUE(four);
+
+}
+
+TEST_F(GameServerTest, BrokenConnectionsStallNobody)
+{
+    StartWithBots(kHuOnDiscardDeck);
+    // One holds half a frame, one sends what is no frame at all, one greets
+    // with a length the server does not take.
+    WireClient half;
+    ASSERT_TRUE(half.Connect(server->port()));
+    ASSERT_TRUE(half.Enter(3001, kTable + 1, 0).has_value());
+    LONG serial = 0;
+    Bytes frames = half.Frames(kReqSendStart, Head(32, 3001, kTable + 1, 0), false, &serial);
+    frames.resize(frames.size() / 2);
+    ASSERT_TRUE(half.SendRaw(frames));
+    WireClient junk;
+    ASSERT_TRUE(junk.Connect(server->port()));
+    ASSERT_TRUE(junk.SendRaw(Bytes(200, 0xEE)));
+    EXPECT_TRUE(junk.WaitClosed());
+    WireClient player;
+    EnterSeat(player, server->port(), kPlayerUser, 0);
+    ScriptedPlayer scripted(player, kHuOnDiscardDeck, 0, kUsers, true);
+    EXPECT_EQ(scripted.Play().end.size(), 1544u);
+}
+
+}  // namespace
+}  // namespace gstest
