@@ -53,14 +53,17 @@ uint32_t Package(const char* stem, int w, int h, uint32_t (*pixel)(int x, int y)
     std::filesystem::create_directories(folder);
     const std::string path = (folder / (std::string(stem) + ".pps")).string();
     const pps::Bytes bytes = pps::EncodePps(picture);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return ResourceManager::Instance().RegisterFile(path.c_str(), stem, ".imge", TRUE, 0);
 }
 
 // Where card i flies to on its leg n.
 POINT Leg(int i, int n)
 {
-    return n % 2 ? POINT{100 + (i * 37) % 580, 300 + (i * 17) % 300} : POINT{680 - (i * 29) % 580, 120 + (i * 23) % 200};
+    if (n % 2)
+        return POINT{100 + (i * 37) % 580, 300 + (i * 17) % 300};
+    return POINT{680 - (i * 29) % 580, 120 + (i * 23) % 200};
 }
 
 class TableCore : public ZuzoZizoSystem {

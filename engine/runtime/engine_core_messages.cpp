@@ -23,6 +23,14 @@ int32_t Scale(int32_t v, int32_t to, int32_t from)
     return int32_t(int64_t(v) * to / from);
 }
 
+// The call on the core's mouse controller; nothing once the world has none.
+template <class Call>
+void WithMouse(ZuzoZizoSystem& core, Call call)
+{
+    if (MouseController* mouse = core.GetMouseController())
+        call(*mouse);
+}
+
 }  // namespace
 
 void ZuzoZizoSystem::PumpMessages()
@@ -187,73 +195,61 @@ void ZuzoZizoSystem::EdgeScroll(const MouseState& state)
 
 void ZuzoZizoSystem::OnMouseMove(UINT flags, int32_t x, int32_t y)
 {
-    if (MouseController* mouse = GetMouseController())
-        mouse->OnMouseMove(Scale(x, m_logicalWidth, m_deviceWidth), Scale(y, m_logicalHeight, m_deviceHeight),
-                           flags);
+    const int32_t lx = Scale(x, m_logicalWidth, m_deviceWidth), ly = Scale(y, m_logicalHeight, m_deviceHeight);
+    WithMouse(*this, [&](MouseController& mouse) { mouse.OnMouseMove(lx, ly, flags); });
 }
 
 void ZuzoZizoSystem::OnMouseWheel(UINT flags, int32_t delta, int32_t x, int32_t y)
 {
-    if (MouseController* mouse = GetMouseController())
-        mouse->OnMouseWheel(x, y, delta, flags);
+    WithMouse(*this, [&](MouseController& mouse) { mouse.OnMouseWheel(x, y, delta, flags); });
 }
 
 void ZuzoZizoSystem::OnMButtonUp(UINT flags, int32_t x, int32_t y)
 {
-    if (MouseController* mouse = GetMouseController())
-        mouse->OnMButtonUp(x, y, flags);
+    WithMouse(*this, [&](MouseController& mouse) { mouse.OnMButtonUp(x, y, flags); });
 }
 
 void ZuzoZizoSystem::OnMButtonDown(UINT flags, int32_t x, int32_t y)
 {
-    if (MouseController* mouse = GetMouseController())
-        mouse->OnMButtonDown(x, y, flags);
+    WithMouse(*this, [&](MouseController& mouse) { mouse.OnMButtonDown(x, y, flags); });
 }
 
 void ZuzoZizoSystem::OnLButtonUp(UINT flags, int32_t x, int32_t y)
 {
-    if (MouseController* mouse = GetMouseController())
-        mouse->OnLButtonUp(x, y, flags);
+    WithMouse(*this, [&](MouseController& mouse) { mouse.OnLButtonUp(x, y, flags); });
 }
 
 void ZuzoZizoSystem::OnLButtonDown(UINT flags, int32_t x, int32_t y)
 {
-    if (MouseController* mouse = GetMouseController())
-        mouse->OnLButtonDown(x, y, flags);
+    WithMouse(*this, [&](MouseController& mouse) { mouse.OnLButtonDown(x, y, flags); });
 }
 
 void ZuzoZizoSystem::OnRButtonUp(UINT flags, int32_t x, int32_t y)
 {
-    if (MouseController* mouse = GetMouseController())
-        mouse->OnRButtonUp(x, y, flags);
+    WithMouse(*this, [&](MouseController& mouse) { mouse.OnRButtonUp(x, y, flags); });
 }
 
 void ZuzoZizoSystem::OnRButtonDown(UINT flags, int32_t x, int32_t y)
 {
-    if (MouseController* mouse = GetMouseController())
-        mouse->OnRButtonDown(x, y, flags);
+    WithMouse(*this, [&](MouseController& mouse) { mouse.OnRButtonDown(x, y, flags); });
 }
 
 void ZuzoZizoSystem::OnKeyDown(UINT key, UINT repeat, UINT flags)
 {
-    if (MouseController* mouse = GetMouseController())
-        mouse->OnKeyDown(int32_t(key), int32_t(repeat), flags);
+    WithMouse(*this, [&](MouseController& mouse) { mouse.OnKeyDown(int32_t(key), int32_t(repeat), flags); });
 }
 
 void ZuzoZizoSystem::OnKeyUp(UINT key, UINT repeat, UINT flags)
 {
-    if (MouseController* mouse = GetMouseController())
-        mouse->OnKeyUp(int32_t(key), int32_t(repeat), flags);
+    WithMouse(*this, [&](MouseController& mouse) { mouse.OnKeyUp(int32_t(key), int32_t(repeat), flags); });
 }
 
 void ZuzoZizoSystem::OnHoverTick(UINT_PTR /*timerId*/)
 {
-    if (MouseController* mouse = GetMouseController())
-        mouse->OnTick();
+    WithMouse(*this, [&](MouseController& mouse) { mouse.OnTick(); });
 }
 
 void ZuzoZizoSystem::OnMouseLeaveView()
 {
-    if (MouseController* mouse = GetMouseController())
-        mouse->OnLeaveView();
+    WithMouse(*this, [&](MouseController& mouse) { mouse.OnLeaveView(); });
 }

@@ -245,7 +245,8 @@ void ResizeCanvas(Entity& entity, int32_t width, int32_t height)
     TextCanvasSurface& s = canvas->surface;
     if (width == s.width && height == s.height)
         return;
-    std::unique_ptr<uint32_t[]> scaled = ScaleRect32(s.pixels, s.width, s.height, 0, 0, s.width, s.height, width, height);
+    std::unique_ptr<uint32_t[]> scaled =
+        ScaleRect32(s.pixels, s.width, s.height, 0, 0, s.width, s.height, width, height);
     if (!scaled)
         return;
     FreePixels(s);

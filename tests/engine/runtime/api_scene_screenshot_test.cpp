@@ -16,7 +16,10 @@ namespace {
 
 using namespace core_test;
 
-uint32_t Argb(int a, int r, int g, int b) { return uint32_t(a) << 24 | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b); }
+uint32_t Argb(int a, int r, int g, int b)
+{
+    return uint32_t(a) << 24 | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+}
 
 class ApiScene : public CoreTest {};
 

@@ -27,6 +27,12 @@ namespace core_test {
 // Canvas pixel (B, G, R, A as a little-endian word) of an opaque colour.
 constexpr uint32_t Opaque(uint8_t r, uint8_t g, uint8_t b) { return 0xFF000000u | r << 16 | g << 8 | b; }
 
+inline void WriteFile(const std::string& path, const pps::Bytes& bytes)
+{
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
 // A package of frames of 4-byte pixels, written under pictures/ and
 // registered (loaded at once) under its stem; the resource id.
 inline uint32_t AddPicture(const std::string& stem, int width, int height, int frames,
@@ -50,8 +56,7 @@ inline uint32_t AddPicture(const std::string& stem, int width, int height, int f
     }
     std::filesystem::create_directories("pictures");
     const std::string path = "pictures/" + stem + ".pps";
-    const pps::Bytes bytes = pps::EncodePps(picture);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    WriteFile(path, pps::EncodePps(picture));
     return ResourceManager::Instance().RegisterFile(path.c_str(), stem.c_str(), ".imge", TRUE, 0);
 }
 

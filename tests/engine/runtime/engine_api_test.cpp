@@ -106,7 +106,8 @@ TEST_F(Api, ImageReferencesPickTheFrameAndCarryNoPointer)
         EXPECT_EQ(ref.word, 0u);
     }
     EXPECT_EQ(core.GetImageRefByName("api_frames", 5).sourceY, 50);
-    for (const ImageRef& none : {core.GetImageRef(0, 0), core.GetImageRef(0x7777, 1), core.GetImageRefByName("nope", 0)}) {
+    for (const ImageRef& none :
+         {core.GetImageRef(0, 0), core.GetImageRef(0x7777, 1), core.GetImageRefByName("nope", 0)}) {
         EXPECT_EQ(none.imageId, 0u);
         EXPECT_EQ(none.width | none.height | none.sourceX | none.sourceY | int32_t(none.word), 0);
     }
@@ -213,8 +214,7 @@ void WritePackage(const std::filesystem::path& path, uint32_t colour)
         for (int k = 0; k < 4; ++k)
             frame.pixels.push_back(uint8_t(colour >> (8 * k)));
     picture.frames.push_back(frame);
-    const pps::Bytes bytes = pps::EncodePps(picture);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    WriteFile(path.string(), pps::EncodePps(picture));
 }
 
 TEST_F(Api, AFolderLoadTakesEveryPackageOnceAndNothingElse)
@@ -265,8 +265,7 @@ TEST_F(Api, AColourKeyMakesItsPixelsTransparentAndTheOthersDrawn)
     colour.width = 4, colour.height = 1;
     colour.flags = 0x8;
     colour.frames.push_back(pps::Frame{{0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 255, 0, 255, 0, 0, 128}});
-    pps::Bytes bytes = pps::EncodePps(colour);
-    std::ofstream("pictures/keyed.pps", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    WriteFile("pictures/keyed.pps", pps::EncodePps(colour));
     const uint32_t id = core.LoadImagePackage("pictures/keyed.pps", 1, "keyed", RGB(0, 255, 0), 0);
     const ImageData* image = core.GetImageData(id);
     ASSERT_NE(image, nullptr);
@@ -281,8 +280,7 @@ TEST_F(Api, AColourKeyMakesItsPixelsTransparentAndTheOthersDrawn)
     indexed.flags = 0x4 | 0x8;
     indexed.palette = {0, 0, 0, 10, 250, 10, 200, 0, 0};
     indexed.frames.push_back(pps::Frame{{1, 200, 2, 0, 0, 77}});
-    bytes = pps::EncodePps(indexed);
-    std::ofstream("pictures/keyed_index.pps", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    WriteFile("pictures/keyed_index.pps", pps::EncodePps(indexed));
     const ImageData* paletted =
         core.GetImageData(core.LoadImagePackage("pictures/keyed_index.pps", 1, "keyed_index", RGB(0, 255, 0), 0));
     ASSERT_NE(paletted, nullptr);
