@@ -6,6 +6,8 @@
 
 #include "brx/gui_utilities.h"
 #include "client/table_scene.h"
+#include "framework/game_frame_wnd.h"
+#include "framework/game_table_view.h"
 #include "framework/text_format.h"
 #include "platform/base/clock.h"
 #include "platform/base/ini_file.h"
@@ -141,12 +143,25 @@ void CZiPaiApp::OnNetworkFailure(int announce)
         scene->StopClock();
         scene->SetupHand();
     }
+    SetHandTimer(m_store.IsHandRunning());
     if (announce) {
         const std::int32_t chair = GetChairNo();
         m_connection.SendGameMessage(kGameMessageTarget, kGmReentered, sizeof chair, &chair, 0);
         if (scene && scene->IsAutoPlayShown())
             scene->ToggleAutoPlay();
     }
+}
+
+void CZiPaiApp::SetHandTimer(int running)
+{
+    CGameFrameWnd* frame = GetGameFrame();
+    CGameTableView* pane = frame ? frame->GetTableView() : nullptr;
+    if (!pane)
+        return;
+    if (running)
+        pane->StartSecondTimer();
+    else
+        pane->StopSecondTimer();
 }
 
 void CZiPaiApp::OnWelfareConfigResult(int success, const char* text, int value, const WelfareConfig* config)

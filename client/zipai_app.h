@@ -69,6 +69,9 @@ public:
     // Asks for the table state up to three times and lays the hand out
     // again, or tells the player and closes the program.
     void OnNetworkFailure(int announce);
+    // Timer 1000 of the table pane, by which the framework knows that a hand
+    // runs: started (nonzero) or stopped.
+    void SetHandTimer(int running);
     using CGameApp::OpenUrl;
     void OpenUrl(const char* url) { CGameApp::OpenUrl(url, 0); }
 

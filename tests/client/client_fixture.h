@@ -10,6 +10,8 @@
 
 #include "client/table_scene.h"
 #include "client/zipai_app.h"
+#include "framework/game_frame_wnd.h"
+#include "framework/game_table_view.h"
 #include "platform/gui/wnd.h"
 #include "tests/framework/framework_fixture.h"
 
@@ -64,6 +66,35 @@ public:
     std::string voices[3];
     int autoPlayShown = 0;
     int muted = -1;
+};
+
+// A main frame whose table pane is a plain framework table pane. It deletes
+// itself when its window goes.
+class TestFrame : public CGameFrameWnd {
+public:
+    CGameTableView* GetTableView() override { return table.m_hWnd ? &table : nullptr; }
+    // Makes the frame, its table pane and the application's main window.
+    static TestFrame* Open(CWinApp& app)
+    {
+        auto* frame = new TestFrame;
+        EXPECT_TRUE(frame->Create(nullptr, "frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 600), nullptr, 0));
+        EXPECT_TRUE(frame->table.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), frame,
+                                        AFX_IDW_PANE_FIRST));
+        app.m_pMainWnd = frame;
+        return frame;
+    }
+    static void Close(CWinApp& app)
+    {
+        if (auto* frame = dynamic_cast<TestFrame*>(app.m_pMainWnd))
+            frame->DestroyWindow();
+        app.m_pMainWnd = nullptr;
+    }
+
+    class Table : public CGameTableView {
+    public:
+        Table() : CGameTableView(140) {}
+        void PostNcDestroy() override {}  // a member of the frame
+    } table;
 };
 
 class TestZiPaiApp : public CZiPaiApp {

@@ -360,6 +360,21 @@ TEST_F(ServerRequests, AnAnnouncedRecoveryTellsTheTableAndEndsAutomaticPlay)
     EXPECT_TRUE(server.WaitFor("request 229500 length 44 one-way"));
 }
 
+TEST_F(ServerRequests, AfterTheRecoveryTheHandTimerRunsExactlyWhenTheStateHasAHandRunning)
+{
+    ASSERT_TRUE(Connect(*app));
+    cltest::TestFrame::Open(*app);
+    for (BYTE status : {1, 0, 3}) {
+        SCOPED_TRACE(int(status));
+        gameserver::Bytes state(kGameStateSize, 0);
+        state[56] = status;
+        server.SetReply(kReqTableState, kReplyOk, state);
+        app->OnNetworkFailure(0);
+        EXPECT_EQ(app->IsHandRunning() != 0, (status & 1) != 0);
+    }
+    cltest::TestFrame::Close(*app);
+}
+
 TEST_F(ServerRequests, AStateOfAnotherSizeIsNoRecovery)
 {
     ASSERT_TRUE(Connect(*app));
