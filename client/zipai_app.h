@@ -11,6 +11,7 @@
 #include "client/game_settings.h"
 #include "client/zipai_connection.h"
 #include "client/zipai_data_store.h"
+#include "client/zipai_notify.h"
 #include "client/zipai_skin_settings.h"
 #include "framework/game_app.h"
 #include "framework/request_records.h"
@@ -39,6 +40,7 @@ public:
     BOOL InitInstance() override;
     int ExitInstance() override;
 
+    CGameNotify* GetNotify() override { return &m_notify; }
     CSkinSettings* GetSkinSettings() override { return &m_skin; }
     CGameConnection* GetConnection() override { return &m_connection; }
     int GetEnterValue() override { return 0; }
@@ -92,6 +94,7 @@ private:
     BYTE m_handResult[kHandResultSize] = {};
     GameSettings m_settings;
     CZiPaiConnection m_connection;
+    CZiPaiNotify m_notify;
     CZiPaiDataStore m_store;
 };
 

@@ -134,14 +134,19 @@ int CZiPaiConnection::SendWatchAsk()
     return Send(text, kReqWatchAsk, &record, sizeof record, 0, nullptr);
 }
 
-int CZiPaiConnection::SendWatchPermission(int lookerUserId, int allow)
+int CZiPaiConnection::SendAnswer(int requestId, int askingUserId, int yes)
 {
     AnswerRecord record{};
     record.header = MakeIdentity();
-    record.askingUserId = lookerUserId;
-    record.yes = allow;
+    record.askingUserId = askingUserId;
+    record.yes = yes;
     std::string text;
-    return Send(text, kReqWatchPermission, &record, sizeof record, 0, nullptr);
+    return Send(text, requestId, &record, sizeof record, 0, nullptr);
+}
+
+int CZiPaiConnection::SendWatchPermission(int lookerUserId, int allow)
+{
+    return SendAnswer(kReqWatchPermission, lookerUserId, allow);
 }
 
 int CZiPaiConnection::SendMessageRecord(int requestId, int target, int subCode, int length, const void* payload,
@@ -188,12 +193,4 @@ int CZiPaiConnection::SendExitAsk(const char* reason)
     return Send(text, kReqExitAsk, &record, sizeof record, 0, nullptr);
 }
 
-int CZiPaiConnection::SendExitReply(int askingUserId, int agree)
-{
-    AnswerRecord record{};
-    record.header = MakeIdentity();
-    record.askingUserId = askingUserId;
-    record.yes = agree;
-    std::string text;
-    return Send(text, kReqExitReply, &record, sizeof record, 0, nullptr);
-}
+int CZiPaiConnection::SendExitReply(int askingUserId, int agree) { return SendAnswer(kReqExitReply, askingUserId, agree); }

@@ -51,6 +51,8 @@ private:
     // reply code or 10100 when the request failed.
     int Send(std::string& text, int requestId, const void* record, int size, int flag, int* code,
              BYTE* replyOut = nullptr, int replyOutSize = 0);
+    // 221052 and 400007: an answer to another user's request.
+    int SendAnswer(int requestId, int askingUserId, int yes);
     int SendMessageRecord(int requestId, int target, int subCode, int length, const void* payload, int flag);
     CZiPaiApp* ZiPaiApp();
 };

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "client/game_pane_hooks.h"
 #include "client/table_scene.h"
 #include "client/zipai_app.h"
+#include "framework/framework_messages.h"
 #include "framework/game_frame_wnd.h"
 #include "framework/game_table_view.h"
 #include "platform/gui/wnd.h"
@@ -59,27 +62,72 @@ public:
         Note("voice " + std::to_string(seat) + " kind " + std::to_string(voiceKind));
     }
 
-    void Note(const std::string& line) { calls.push_back(line); }
+    void Note(const std::string& line)
+    {
+        calls.push_back(line);
+        if (onCall)
+            onCall(line);
+    }
     void NoteBody(const std::string& what, int length) { Note(what + " length " + std::to_string(length)); }
 
     std::vector<std::string> calls;
+    // Runs at each call, so a test sees the state the scene is called in.
+    std::function<void(const std::string&)> onCall;
     std::string voices[3];
     int autoPlayShown = 0;
     int muted = -1;
 };
 
-// A main frame whose table pane is a plain framework table pane. It deletes
-// itself when its window goes.
+// The game's chat and player panes as the tests see them: every hook call
+// and chat line is written down.
+class LogChatPane : public CWnd, public GameChatPaneHooks {
+public:
+    void ShowGameStarted(int userId) override { log.push_back("started " + std::to_string(userId)); }
+    void ShowWatchPermission(const AnswerRecord& r) override
+    {
+        log.push_back("watch " + std::to_string(r.header.userId) + " " + std::to_string(r.askingUserId) + " " +
+                      std::to_string(r.yes));
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != WM_CHAT_APPEND)
+            return CWnd::WindowProc(message, wParam, lParam);
+        log.push_back(std::string("line ") + reinterpret_cast<const char*>(wParam));
+        return 0;
+    }
+    void PostNcDestroy() override {}  // a member of the frame
+    std::vector<std::string> log;
+};
+
+class LogPlayerPane : public CWnd, public GamePlayerPaneHooks {
+public:
+    void ShowExitAsk(int asker, const char* reason) override
+    {
+        log.push_back("exit ask " + std::to_string(asker) + " " + reason);
+    }
+    void ShowWatchAsk(int looker) override { log.push_back("watch ask " + std::to_string(looker)); }
+    void PostNcDestroy() override {}
+    std::vector<std::string> log;
+};
+
+// A main frame with a plain framework table pane and the two logging
+// panes. It deletes itself when its window goes.
 class TestFrame : public CGameFrameWnd {
 public:
     CGameTableView* GetTableView() override { return table.m_hWnd ? &table : nullptr; }
-    // Makes the frame, its table pane and the application's main window.
+    CWnd* GetChatView() override { return chat.m_hWnd ? &chat : nullptr; }
+    CWnd* GetPlayerView() override { return players.m_hWnd ? &players : nullptr; }
+
+    // Makes the frame, its panes and the application's main window.
     static TestFrame* Open(CWinApp& app)
     {
         auto* frame = new TestFrame;
-        EXPECT_TRUE(frame->Create(nullptr, "frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 600), nullptr, 0));
-        EXPECT_TRUE(frame->table.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), frame,
-                                        AFX_IDW_PANE_FIRST));
+        EXPECT_TRUE(frame->CFrameWnd::Create(nullptr, "frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 600), nullptr,
+                                             0));
+        const DWORD child = WS_CHILD | WS_VISIBLE;
+        EXPECT_TRUE(frame->table.Create(nullptr, nullptr, child, CRect(0, 0, 400, 300), frame, AFX_IDW_PANE_FIRST));
+        EXPECT_TRUE(frame->chat.Create(nullptr, nullptr, child, CRect(400, 0, 600, 300), frame, 2));
+        EXPECT_TRUE(frame->players.Create(nullptr, nullptr, child, CRect(600, 0, 800, 300), frame, 3));
         app.m_pMainWnd = frame;
         return frame;
     }
@@ -89,12 +137,17 @@ public:
             frame->DestroyWindow();
         app.m_pMainWnd = nullptr;
     }
+    // The frame's own start (timers, lobby, skin) is not under test here.
+    int OnCreate(CREATESTRUCT* cs) override { return CFrameWnd::OnCreate(cs); }
+    void OnDestroy() override { CFrameWnd::OnDestroy(); }
 
     class Table : public CGameTableView {
     public:
         Table() : CGameTableView(140) {}
-        void PostNcDestroy() override {}  // a member of the frame
+        void PostNcDestroy() override {}
     } table;
+    LogChatPane chat;
+    LogPlayerPane players;
 };
 
 class TestZiPaiApp : public CZiPaiApp {

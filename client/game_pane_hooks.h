@@ -1,0 +1,29 @@
+// What the notification handler and the main frame tell the game's own
+// panes beyond what the framework tells them. A game pane derives from its
+// hooks beside its window base; a pane without them is skipped.
+#pragma once
+#include "client/game_requests.h"
+
+class CWnd;
+
+class GameChatPaneHooks {
+public:
+    virtual ~GameChatPaneHooks() = default;
+    // A seat is ready: the line with that user's display name.
+    virtual void ShowGameStarted(int userId) = 0;
+    // A player's answer to a looker-on who asked to see the player's cards.
+    virtual void ShowWatchPermission(const AnswerRecord& record) = 0;
+};
+
+class GamePlayerPaneHooks {
+public:
+    virtual ~GamePlayerPaneHooks() = default;
+    // Another player asks to leave; reason is zero-terminated, at most 63 bytes.
+    virtual void ShowExitAsk(int askingUserId, const char* reason) = 0;
+    // A looker-on asks to see the own cards: the framework's notice for it.
+    virtual void ShowWatchAsk(int lookerUserId) = 0;
+};
+
+// The hooks of a pane the frame returned, or null.
+GameChatPaneHooks* GameChatHooksOf(CWnd* pane);
+GamePlayerPaneHooks* GamePlayerHooksOf(CWnd* pane);
