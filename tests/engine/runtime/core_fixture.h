@@ -15,6 +15,7 @@
 #include "engine/runtime/engine_core_tools.h"
 #include "engine/runtime/mouse_controller.h"
 #include "engine/runtime/zuzo_zizo_system.h"
+#include "framework/framework_messages.h"
 #include "framework/game_frame_wnd.h"
 #include "framework/game_table_view.h"
 #include "platform/base/clock.h"
@@ -74,10 +75,24 @@ public:
     int killed = 0;
 };
 
+// The chat pane: the lines the framework appends to it.
+class ChatPane : public CWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_CHAT_APPEND)
+            lines.push_back(reinterpret_cast<const char*>(wParam));
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    std::vector<std::string> lines;
+};
+
 class MainFrame : public CGameFrameWnd {
 public:
     CGameTableView* GetTableView() override { return view; }
+    CWnd* GetChatView() override { return chat; }
     HostView* view = nullptr;
+    ChatPane* chat = nullptr;
 };
 
 // One application object for the test program; the main window is made per test.
@@ -116,14 +131,17 @@ protected:
         GetEngineTime();
         frame = new MainFrame;  // a frame deletes itself when destroyed
         frame->view = &hostView;
+        frame->chat = &chat;
         ASSERT_TRUE(frame->CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, CRect(0, 0, 10, 10), nullptr, 0));
         TestApp().m_pMainWnd = frame;
+        ASSERT_TRUE(chat.CreateEx(0, nullptr, "", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
     }
     void TearDown() override
     {
         if (core.IsInitialised())
             core.Cleanup();
         TestApp().m_pMainWnd = nullptr;
+        chat.DestroyWindow();
         frame->DestroyWindow();
         platform::UseSystemClock();
     }
@@ -170,6 +188,7 @@ protected:
 
     MemoryCanvas window{16, 16, RGB(0, 0, 0)};
     HostView hostView;
+    ChatPane chat;
     MainFrame* frame = nullptr;
     RecordingCore core;
 };

@@ -486,6 +486,16 @@ TEST_F(Core, ToolsAndTipsAnswerTheirMessages)
     }
 }
 
+TEST_F(Core, ThePointerReportGoesToTheChat)
+{
+    Attach(200, 150);
+    ControlMessage report{82, MessageData::CopyOf(StateFor(5, 12, 34)), 0};
+    EXPECT_EQ(core.OnSystemMessage(report), 1);
+    ControlMessage empty{82, {}, 0};
+    EXPECT_EQ(core.OnSystemMessage(empty), 1);
+    EXPECT_EQ(chat.lines, (std::vector<std::string>{"MousePoint:(12,34)\r\n", "GetObject:5\r\n"}));
+}
+
 TEST_F(Core, AGeometryChangeMakesTheControllerLookAgainUnderThePointer)
 {
     Attach(200, 150);
