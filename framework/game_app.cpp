@@ -212,11 +212,16 @@ void CGameApp::LeaveTable()
 
 void CGameApp::StartLobby()
 {
-    // The platform's path is taken only when it names an existing regular file.
+    // The platform's path is taken only when it names an existing regular
+    // file, and the file started is the one found (its name may differ in
+    // case from what the ini says).
     const std::string lobby = GetInstallPath();
     if (lobby.empty())
         return;
-    platform::StartProgram(platform::NativePath(lobby.c_str()), {});
+    std::string file = platform::FindFileNoCase(platform::NativePath(lobby.c_str()));
+    if (file.find('/') == std::string::npos)
+        file = "./" + file;  // a bare name would be looked up in the search path
+    platform::StartProgram(file, {});
 }
 
 namespace {

@@ -166,20 +166,26 @@ TEST_F(LaunchApp, TooFewFieldsAskToStartTheLobby)
     const std::string mark = lobbyDir + "started";
     fwtest::WriteFile(lobbyDir + "lobby.exe", "#!/bin/sh\ntouch '" + mark + "'\n");
     std::filesystem::permissions(lobbyDir + "lobby.exe", std::filesystem::perms::owner_all);
-    for (int answer : {IDNO, IDYES}) {
-        boxes.clear();
-        boxAnswer = answer;
-        fwtest::TestApp app;
-        app.SetCommandLine("77|h|300|1|0|1001|5|2");
-        EXPECT_EQ(app.ParseLaunchString(), 0);
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0], "该程序必须从游戏大厅中启动,是否启动游戏大厅？");
+    // The platform's ini names the file as Windows would, in any case of letters.
+    for (const char* named : {"lobby.exe", "LOBBY.exe"}) {
+        SCOPED_TRACE(named);
+        std::filesystem::remove(mark);
+        WritePrivateProfileString("SYSTEM", "ExePath", (lobbyDir + named).c_str(), (root + "system/mrgk.ini").c_str());
+        for (int answer : {IDNO, IDYES}) {
+            boxes.clear();
+            boxAnswer = answer;
+            fwtest::TestApp app;
+            app.SetCommandLine("77|h|300|1|0|1001|5|2");
+            EXPECT_EQ(app.ParseLaunchString(), 0);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0], "该程序必须从游戏大厅中启动,是否启动游戏大厅？");
+        }
+        // Only the Yes started it; the mark comes from another process.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!std::filesystem::exists(mark) && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(std::filesystem::exists(mark));
     }
-    // Only the Yes started it; the mark comes from another process.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!std::filesystem::exists(mark) && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_TRUE(std::filesystem::exists(mark));
 }
 
 }  // namespace
