@@ -469,6 +469,86 @@ TEST_F(Requests, ReliefTakesWholeRecordsAndRefusesAnUnknownPlace)
     EXPECT_EQ(amount, 0);
 }
 
+// A connection that keeps the record it is asked to send and answers at once.
+class RecordingConnection : public CGameConnection {
+public:
+    RecordingConnection() : CGameConnection(nullptr, 0, 0, 0) {}
+    int Request(std::string&, int requestId, int* length, const void* data, int* replyCode, BYTE** replyData,
+                int replyExpected) override
+    {
+        id = requestId;
+        awaits = replyExpected;
+        const auto* bytes = static_cast<const BYTE*>(data);
+        sent.assign(bytes, bytes + (length ? *length : 0));
+        if (length)
+            *length = 0;
+        if (replyCode)
+            *replyCode = 0;
+        if (replyData)
+            *replyData = nullptr;
+        return 1;
+    }
+
+    int id = 0;
+    int awaits = -1;
+    Bytes sent;
+};
+
+TEST_F(Requests, OneWayRequestsCarryTheHeaderAndTheirOwnWords)
+{
+    app = MakeApp(fwtest::PlayerFields(21300));  // user 1001, room 300, table 5, chair 1
+    SeatOwnUser(*app);
+    app->GetSeatRecord(4)->userId = 2002;
+    app->GetSeatRecord(4)->chair = 4;
+    using Send = std::function<int(RecordingConnection&)>;
+    struct Case {
+        const char* name;
+        Send send;
+        int id;
+        std::size_t size;
+        std::vector<std::pair<int, std::int32_t>> words;  // offset, value
+        bool machineIdAt32;
+    };
+    const Case cases[] = {
+        {"start",
+         [](RecordingConnection& c) {
+             std::string text = "old";
+             const int result = c.SendStart(text);
+             EXPECT_EQ(text, "");
+             return result;
+         },
+         kReqSendStart, 32, {{0, 1001}, {4, 300}, {8, 5}, {12, 1}, {16, 0}, {28, 0}}, false},
+        {"a value", [](RecordingConnection& c) { return c.SendValue(-7); }, kReqValue, 36,
+         {{0, 1001}, {12, 1}, {16, -7}, {32, 0}}, false},
+        {"calling a seated player", [](RecordingConnection& c) { return c.CallPlayer(2002); }, kReqCallPlayer, 40,
+         {{0, 1001}, {8, 5}, {16, 2002}, {20, 4}, {36, 0}}, false},
+        {"calling a user in no record", [](RecordingConnection& c) { return c.CallPlayer(3003); }, kReqCallPlayer, 40,
+         {{16, 3003}, {20, -1}}, false},
+        {"another user leaves", [](RecordingConnection& c) { return c.LeaveTable(2002, 4); }, kReqLeave, 96,
+         {{0, 2002}, {4, 300}, {8, 5}, {12, 4}, {16, 1}, {20, 5}, {24, 1}, {28, 1001}, {92, 0}}, true},
+        {"the own user leaves", [](RecordingConnection& c) { return c.LeaveTable(1001, 1); }, kReqLeave, 96,
+         {{0, 1001}, {12, 1}, {16, 0}, {28, 1001}}, true},
+    };
+    char machineId[kMachineIdSize];
+    GetMachineId(machineId);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingConnection connection;
+        EXPECT_EQ(c.send(connection), 1);
+        EXPECT_EQ(connection.id, c.id);
+        EXPECT_EQ(connection.awaits, 0);
+        ASSERT_EQ(connection.sent.size(), c.size);
+        for (const auto& [offset, value] : c.words) {
+            std::int32_t word;
+            std::memcpy(&word, connection.sent.data() + offset, 4);
+            EXPECT_EQ(word, value) << "at " << offset;
+        }
+        if (c.machineIdAt32) {
+            EXPECT_EQ(std::memcmp(connection.sent.data() + 32, machineId, kMachineIdSize), 0);
+        }
+    }
+}
+
 TEST_F(Requests, ChatIsCutTo61BytesOnACharacterBoundary)
 {
     Begin();
