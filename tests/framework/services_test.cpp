@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -87,10 +88,20 @@ public:
         {
             std::lock_guard<std::mutex> guard(lock_);
             pending.swap(pending_);
+            sending_ += pending.size();
         }
         Answer(pending);
         std::lock_guard<std::mutex> guard(lock_);
         answered_ += pending.size();
+        sending_ -= pending.size();
+        sent_.notify_all();
+    }
+    // Waits until no answer is on its way any more: the client takes an
+    // answer before its sender counts it.
+    void WaitUntilSent()
+    {
+        std::unique_lock<std::mutex> guard(lock_);
+        sent_.wait_for(guard, std::chrono::seconds(10), [this] { return sending_ == 0; });
     }
     std::size_t Pending()
     {
@@ -128,7 +139,9 @@ private:
     }
 
     std::mutex lock_;
+    std::condition_variable sent_;
     std::vector<std::pair<HWND, std::uint32_t>> pending_;
+    std::size_t sending_ = 0;
     std::size_t answered_ = 0;
     queue_test::LoopThread window_{[this](HWND, UINT message, WPARAM w, LPARAM l) -> LRESULT {
         if (message == WM_LOBBY_SIGN) {
@@ -159,6 +172,9 @@ protected:
     std::string Signed(const char* address, bool answered = true)
     {
         std::atomic<bool> done{false};
+        // The answer to the last request may still be counting itself: what
+        // this request's answer adds is counted from after it.
+        lobby.WaitUntilSent();
         const std::size_t before = lobby.Answered();
         std::thread stepper([&] {
             testclock::StepUntil([&] { return done || (answered && lobby.Answered() > before); }, 100,
