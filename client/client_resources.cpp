@@ -2,6 +2,7 @@
 
 #include "client/settings_dlg.h"
 #include "platform/gui/dialog.h"
+#include "platform/gui/menu.h"
 #include "platform/gui/resources.h"
 
 namespace {
@@ -63,6 +64,27 @@ DialogTemplate DialogBarTemplate()
                           {{"BUTTON", "IDC_TOP", kDialogBarButton, WS_CHILD | BS_PUSHBUTTON, 0, 0, 0, 40, 4}}};
 }
 
+// The player list's menu for a user; the list fills the name, the values and
+// the game's watch item when it opens it.
+std::vector<platform::MenuTemplateItem> PlayerListMenu()
+{
+    const platform::MenuTemplateItem separator{};
+    return {{u"playerlist",
+             0,
+             0,
+             {{u" ", 1900, 0, {}},
+              separator,
+              {u"详细信息", 1901, 0, {}},
+              separator,
+              {u"级别", 1902, 0, {}},
+              {u"积分", 1903, 0, {}},
+              {u"银子", 1904, 0, {}},
+              separator,
+              {u"允许看牌", kAllowWatchCommand, 0, {}},
+              separator,
+              {u"呼叫玩家", 1905, 0, {}}}}};
+}
+
 }  // namespace
 
 void RegisterClientResources()
@@ -70,6 +92,7 @@ void RegisterClientResources()
     platform::RegisterDialogTemplate(kSettingsTemplate, SettingsTemplate());
     platform::RegisterDialogTemplate(kOperateBarTemplate, OperateBarTemplate());
     platform::RegisterDialogTemplate(kDialogBarTemplate, DialogBarTemplate());
+    platform::RegisterResource(RT_MENU, kPlayerListMenu, platform::BuildMenuTemplate(PlayerListMenu()));
     for (UINT icon : {kMainFrameResource, kDefaultFaceIcon, kFaceButtonIcon})
         platform::RegisterResource(RT_GROUP_ICON, icon, ClientIcon(icon));
     for (UINT wave :

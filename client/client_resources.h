@@ -1,6 +1,6 @@
 // The executable's own resources: the dialog templates of the main frame's
-// dialog bar, the settings dialog and the operation bar, the program's
-// icons and its "sound" waves, all made here from tables.
+// dialog bar, the settings dialog and the operation bar, the player list's
+// menu, the program's icons and its "sound" waves, all made here from tables.
 #pragma once
 #include <vector>
 
@@ -13,6 +13,8 @@ constexpr UINT kOperateBarTemplate = 280;
 constexpr UINT kDefaultFaceIcon = 151;
 constexpr UINT kFaceButtonIcon = 152;
 constexpr int kDialogBarButton = 1046;
+constexpr UINT kPlayerListMenu = 130;
+constexpr UINT kAllowWatchCommand = 32782;
 
 // The operation bar's buttons and the main frame's commands they send.
 constexpr int kOperateRules = 1001;

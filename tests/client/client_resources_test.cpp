@@ -9,6 +9,7 @@
 #include "client/settings_dlg.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/gdi.h"
+#include "brx/controls/image_menu.h"
 #include "platform/gui/resources.h"
 #include "platform/gui/sound.h"
 
@@ -62,6 +63,25 @@ TEST(ClientResources, TheClientsTemplatesAreRegistered)
     for (UINT id : {kSettingsTemplate, kOperateBarTemplate, kDialogBarTemplate})
         EXPECT_NE(platform::FindDialogTemplate(id), nullptr) << id;
     EXPECT_EQ(platform::FindDialogTemplate(kOperateBarTemplate)->items.size(), 4u);
+}
+
+TEST(ClientResources, ThePlayerListMenuHoldsTheListsItemsAndTheWatchItem)
+{
+    RegisterClientResources();
+    CImageMenu menu;
+    ASSERT_TRUE(menu.LoadFromResource(kPlayerListMenu));
+    auto* items = dynamic_cast<CImageMenu*>(menu.GetSubImageMenu(0));
+    ASSERT_NE(items, nullptr);
+    std::vector<UINT_PTR> ids;
+    std::u16string watch;
+    for (const ImageMenuItem* item : items->Items()) {
+        ids.push_back(item->command);
+        if (item->command == kAllowWatchCommand)
+            watch = item->text;
+    }
+    EXPECT_EQ(ids, (std::vector<UINT_PTR>{1900, 0, 1901, 0, 1902, 1903, 1904, 0, kAllowWatchCommand, 0, 1905}));
+    EXPECT_EQ(watch, u"允许看牌");
+    menu.DestroyImageMenu();
 }
 
 }  // namespace
