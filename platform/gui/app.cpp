@@ -1,6 +1,8 @@
 #include "platform/gui/app.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
 #include <memory>
 
 #include "platform/base/sync.h"
@@ -178,6 +180,12 @@ int CWinApp::RunApplication(int argc, char** argv)
     platform::EnsureMessageQueue();
     int code = InitInstance() ? Run() : ExitInstance();
     t_thread = nullptr;
+    // Widgets of destroyed windows go on a zero-time timer: let it run
+    // before our own Qt application goes.
+    if (ownQt) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     return code;
 }
 
