@@ -27,7 +27,7 @@ inline void ServeHttp(FakeProxy& server, std::vector<std::string> replies, std::
 {
     server.Serve([replies, requests, holdMs](FakeProxy& s) {
         for (const std::string& reply : replies) {
-            if (!s.Accept())
+            if (!s.Accept(20000))
                 return;
             const std::string head = s.ReadUntil("\r\n\r\n");
             if (requests)
