@@ -16,12 +16,12 @@ run_suite() {
 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWARNINGS_AS_ERRORS=ON
 run_suite build
 
-bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 \
+bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
   -DSANITIZE=address,undefined -DBUILD_BENCHMARKS=OFF
 # Leak checking is on by default; a program may narrow it for a library it
 # cannot fix (the browser engine) through its own __asan_default_options.
 UBSAN_OPTIONS=print_stacktrace=1 run_suite build-asan
 
-bash scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 \
+bash scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
   -DSANITIZE=thread -DTSAN_TESTS_ONLY=ON -DBUILD_BENCHMARKS=OFF
 TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tests/support/tsan.supp" run_suite build-tsan
