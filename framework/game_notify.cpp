@@ -3,6 +3,7 @@
 // and moved tables, levels, silver, clothes, membership and seat names.
 #include "framework/game_notify.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "brx/log.h"
@@ -24,10 +25,16 @@ constexpr int kPeopleAtTable = kSeatCount + kLookerCount;
 
 bool ValidChair(std::int32_t chair) { return chair >= 0 && chair < kSeatCount; }
 
-// n seat entries of a seat notification: 0 to 8 of them, all in the body.
+// n seat entries of a seat notification: 0 to 8 of them, all in the body,
+// each at a chair of the table.
 bool SeatEntriesFit(const NotifyRecord& record, std::int32_t n, int entriesAt)
 {
-    return n >= 0 && n <= kSeatCount && record.Has(entriesAt, n * int(sizeof(SeatEntry)));
+    if (n < 0 || n > kSeatCount || !record.Has(entriesAt, n * int(sizeof(SeatEntry))))
+        return false;
+    for (int i = 0; i < n; ++i)
+        if (!ValidChair(record.Word(entriesAt + i * int(sizeof(SeatEntry)) + int(offsetof(SeatEntry, chair)))))
+            return false;
+    return true;
 }
 
 void Refuse(int id, const NotifyRecord& record)

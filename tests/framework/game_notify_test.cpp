@@ -238,6 +238,8 @@ TEST_F(Notes, BodiesCutShortOrWithCountsThatDoNotFitChangeNothing)
         {"random seating with a negative count", 211028, RandomTable(two, -5)},
         {"random seating with entries missing", 211028, RandomTable(two, 3)},
         {"random seating with an entry cut", 211028, RandomTable(two).Resize(64 + 136 * 2 - 1)},
+        {"random seating at chair 8", 211028, RandomTable({MakeSeatEntry(kThird, 8, "甲")})},
+        {"moved table with an entry at chair -1", 211700, MovedTable({MakeSeatEntry(kOwn, -1, "自己", 9)})},
         {"levels without a count", 211030, Body(3)},
         {"levels with a negative count", 211030, PlayersUpdate(-1, 1)},
         {"levels with more entries than people", 211030, PlayersUpdate(73, 73)},
