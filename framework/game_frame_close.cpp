@@ -14,6 +14,7 @@
 #include "framework/game_table_view.h"
 #include "framework/notice_download.h"
 #include "framework/pane_hooks.h"
+#include "framework/skin_settings.h"
 #include "framework/text_format.h"
 #include "platform/base/paths.h"
 #include "platform/gui/app.h"
@@ -50,7 +51,9 @@ void CGameFrameWnd::OnTimer(UINT_PTR id)
         break;
     case kSkinTimer:
         KillTimer(kSkinTimer);
-        ApplySkin(m_chosenSkin.c_str());
+        if (CGameApp* app = GetGameApp())
+            if (CSkinSettings* skin = app->GetSkinSettings())
+                ApplySkin(skin->GetChosenPath().c_str());
         break;
     case kStatsTimer:
         if (CGameApp* app = GetGameApp())

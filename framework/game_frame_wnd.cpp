@@ -21,6 +21,7 @@
 #include "platform/core/window_channel.h"
 #include "platform/gui/app.h"
 #include "platform/gui/gdi.h"
+#include "platform/gui/skin_library.h"
 #include "platform/gui/wait_window.h"
 
 IMPLEMENT_DYNCREATE(CGameFrameWnd, CFrameWnd)
@@ -28,6 +29,7 @@ IMPLEMENT_DYNCREATE(CGameFrameWnd, CFrameWnd)
 namespace {
 
 constexpr UINT kLobbyCheckMs = 1000;
+constexpr int kSkinAttachFlags = 128;
 constexpr DWORD kEnterFailPauseMs = 3000;
 constexpr UINT kNoticeStyle = 65;
 constexpr int kLostNoticeSeconds = 30;
@@ -57,6 +59,7 @@ int CGameFrameWnd::OnCreate(CREATESTRUCT* cs)
 {
     if (CFrameWnd::OnCreate(cs) == -1)
         return -1;
+    SkinAttachWindow(m_hWnd, kSkinAttachFlags);
     // The lobby's records come from its process; nothing else of another
     // process reaches the frame.
     ChangeWindowMessageFilterEx(m_hWnd, WM_COPYDATA, MSGFLT_ALLOW, nullptr);

@@ -112,7 +112,6 @@ protected:
     UINT_PTR m_closeTimer = 0;
     UINT_PTR m_statsTimer = 0;
     int m_autoClose = 1;
-    std::string m_chosenSkin;  // the skin.ini timer 4 applies
 
 private:
     void OnLookerOnJoined(const BYTE* payload, int length);
