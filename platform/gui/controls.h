@@ -77,11 +77,17 @@ private:
 };
 
 // Combo box (CBS_DROPDOWN with an edit part, CBS_DROPDOWNLIST without).
+// A drop-down combo box's window is as high as its selection field, as the
+// system's are: the height asked for at creation or in a move is the
+// dropped-down list's.
 class CComboBox : public CWnd {
     DECLARE_DYNAMIC(CComboBox)
 
 public:
+    static constexpr int kFieldHeight = 22;
+
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     int AddString(const char* text);
     int InsertString(int index, const char* text);
     int DeleteString(UINT index);

@@ -246,6 +246,23 @@ BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
     return CreateEx(0, "COMBOBOX", "", style | WS_CHILD, rect, parent, id);
 }
 
+namespace {
+
+bool DropsDown(DWORD style)
+{
+    const DWORD type = style & 3;
+    return type == CBS_DROPDOWN || type == CBS_DROPDOWNLIST;
+}
+
+}  // namespace
+
+BOOL CComboBox::PreCreateWindow(CREATESTRUCT& cs)
+{
+    if (DropsDown(DWORD(cs.style)))
+        cs.cy = kFieldHeight;
+    return CWnd::PreCreateWindow(cs);
+}
+
 int CComboBox::AddString(const char* text) { return int(SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text))); }
 int CComboBox::InsertString(int index, const char* text)
 {
@@ -294,7 +311,7 @@ LRESULT CComboBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         DWORD type = GetStyle() & 3;
         box->setEditable(type != CBS_DROPDOWNLIST);
         box->setInsertPolicy(QComboBox::NoInsert);
-        box->setGeometry(0, 0, GetWidget()->width(), std::min(GetWidget()->height(), 22));
+        box->setGeometry(0, 0, GetWidget()->width(), std::min(GetWidget()->height(), kFieldHeight));
         QObject::connect(box, qOverload<int>(&QComboBox::activated), box, [this](int) { NotifyParent(this, CBN_SELCHANGE); });
         if (box->lineEdit())
             QObject::connect(box->lineEdit(), &QLineEdit::textEdited, box, [this] { NotifyParent(this, CBN_EDITCHANGE); });
@@ -377,7 +394,11 @@ LRESULT CComboBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         CWnd::DefWindowProc(message, wParam, lParam);
         box->setFont(FontOf(this));
         return 0;
-    case WM_SIZE: box->setGeometry(0, 0, GetWidget()->width(), std::min(GetWidget()->height(), 22)); return 0;
+    case WM_WINDOWPOSCHANGING:
+        if (lParam && DropsDown(GetStyle()))
+            reinterpret_cast<WINDOWPOS*>(lParam)->cy = kFieldHeight;
+        return 0;
+    case WM_SIZE: box->setGeometry(0, 0, GetWidget()->width(), std::min(GetWidget()->height(), kFieldHeight)); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_WANTARROWS;
     default: return CWnd::DefWindowProc(message, wParam, lParam);

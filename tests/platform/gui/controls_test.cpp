@@ -184,6 +184,30 @@ TEST_F(ControlsTest, EditsAndComboBoxesKeepGbkTexts)
     EXPECT_EQ(box.GetLBText(5, text), CB_ERR);
 }
 
+TEST_F(ControlsTest, ADropDownComboIsAsHighAsItsField)
+{
+    struct Case {
+        DWORD type;
+        int height;  // of the window, when made 200 high and moved to 150
+    };
+    const Case cases[] = {{CBS_DROPDOWN, CComboBox::kFieldHeight},
+                          {CBS_DROPDOWNLIST, CComboBox::kFieldHeight},
+                          {CBS_SIMPLE, 150}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        CComboBox box;
+        ASSERT_TRUE(box.Create(WS_VISIBLE | c.type, CRect(0, 0, 120, 200), &parent, 53));
+        CRect made;
+        box.GetWindowRect(&made);
+        EXPECT_EQ(made.Height(), c.type == CBS_SIMPLE ? 200 : CComboBox::kFieldHeight);
+        box.MoveWindow(0, 10, 100, 150);
+        CRect moved;
+        box.GetWindowRect(&moved);
+        EXPECT_EQ(moved.Height(), c.height);
+        EXPECT_EQ(moved.Width(), 100);
+    }
+}
+
 TEST_F(ControlsTest, TypedCharactersGoIntoTheFocusedEditAndCombo)
 {
     CEdit edit;
