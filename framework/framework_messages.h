@@ -11,8 +11,12 @@ constexpr UINT WM_GAME_WAITTEXT = WM_APP + 1360;
 constexpr UINT WM_SKIN_POPUP = WM_USER + 804;
 constexpr UINT WM_GAME_ENTERED = WM_APP + 1457;
 constexpr UINT WM_SKIN_SELECT = WM_APP + 1460;
-constexpr UINT WM_CHAT_APPEND = WM_APP + 1461;
+constexpr UINT WM_CHAT_CLEAR = WM_APP + 1459;
+constexpr UINT WM_CHAT_APPEND = WM_APP + 1461;    // wParam: a marked-up text
+constexpr UINT WM_CHAT_SETINPUT = WM_APP + 1462;  // wParam: the text
 constexpr UINT WM_CHAT_FACE = WM_APP + 1463;  // wParam: the face number
+// wParam: the link's text, lParam: its first character's position.
+constexpr UINT WM_CHAT_LINK = WM_APP + 1464;
 constexpr UINT WM_GAME_LOBBYDATA = WM_APP + 1557;
 constexpr UINT WM_GAME_ENTER = WM_APP + 1558;
 constexpr UINT WM_GAME_NOTIFYTEXT = WM_APP + 1559;
