@@ -6,10 +6,10 @@
 #include "brx/gui_utilities.h"
 #include "brx/machine_id.h"
 #include "brx/utilities.h"
+#include "framework/framework_messages.h"
 #include "framework/game_app.h"
 #include "framework/game_chat_view_markup.h"
 #include "framework/game_connection.h"
-#include "framework/framework_messages.h"
 #include "framework/game_frame_wnd.h"
 #include "framework/gbk_text.h"
 #include "framework/request_records.h"
@@ -29,6 +29,7 @@ constexpr int kPlaceColour = 10715996;  // the area's name in the welcome line
 constexpr int kDefaultRowHeight = 20;
 constexpr int kDropListHeight = 200;
 constexpr DWORD kInputBoxStyle = 0x40200442;  // child, vertical scroll, drop-down, auto scroll, no integral height
+// A popup over the pane: a child of the pane would be cut off at its edges.
 constexpr DWORD kPickerStyle = WS_POPUP | WS_BORDER | WS_SYSMENU;
 constexpr int kPhraseLineSize = 1024;
 
