@@ -1,4 +1,5 @@
 // Window creation, destruction, message dispatch and geometry.
+#include <cstdint>
 #include <QApplication>
 #include <QPainter>
 #include <algorithm>
@@ -504,7 +505,12 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
     State* st = m_state;
     if (!st)
         return FALSE;
-    WINDOWPOS wp{m_hWnd, insertAfter ? insertAfter->m_hWnd : nullptr, x, y, cx, cy, flags};
+    // HWND_BOTTOM, HWND_TOPMOST and HWND_NOTOPMOST come as their handle values.
+    const auto raw = reinterpret_cast<std::intptr_t>(insertAfter);
+    const HWND after = raw == 1 || raw == -1 || raw == -2 ? reinterpret_cast<HWND>(raw)
+                       : insertAfter                      ? insertAfter->m_hWnd
+                                                          : nullptr;
+    WINDOWPOS wp{m_hWnd, after, x, y, cx, cy, flags};
     if (flags & SWP_NOMOVE)
         wp.x = st->rect.x(), wp.y = st->rect.y();
     if (flags & SWP_NOSIZE)
@@ -534,7 +540,7 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
             platform::gui::RaiseWidget(st->widget);
         else if (insertAfter == reinterpret_cast<const CWnd*>(HWND_BOTTOM))
             st->widget->lower();
-        else if (insertAfter->m_state && insertAfter->m_state->widget)
+        else if (raw != -2 && insertAfter->m_state && insertAfter->m_state->widget)  // -2: HWND_NOTOPMOST
             st->widget->stackUnder(insertAfter->m_state->widget);
     }
     if (moved)

@@ -84,6 +84,24 @@ TEST_F(WndTest, CreationShowAndDestructionArriveInWindowsOrder)
     EXPECT_FALSE(::PostMessage(h, WM_APP + 1, 0, 0));
 }
 
+// The special places in the z-order come as handle values, never as windows.
+TEST_F(WndTest, TheZOrderHandlesOfSetWindowPosAreNoWindows)
+{
+    Recorder w;
+    ASSERT_TRUE(w.CreateEx(0, nullptr, "w", WS_POPUP, CRect(10, 20, 130, 100), nullptr, 0));
+    for (HWND place : {HWND_TOP, HWND_BOTTOM, HWND_TOPMOST, HWND_NOTOPMOST}) {
+        EXPECT_TRUE(::SetWindowPos(w.m_hWnd, place, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
+        CRect r;
+        w.GetWindowRect(&r);
+        EXPECT_EQ(r, CRect(10, 20, 130, 100));
+    }
+    EXPECT_TRUE(::SetWindowPos(w.m_hWnd, HWND_TOPMOST, 5, 6, 0, 0, SWP_NOSIZE));
+    CRect r;
+    w.GetWindowRect(&r);
+    EXPECT_EQ(r.TopLeft(), CPoint(5, 6));
+    w.DestroyWindow();
+}
+
 TEST_F(WndTest, PostedMessagesKeepTheirOrderAndReachWindowProc)
 {
     Recorder w;
