@@ -1,8 +1,12 @@
 // What the notification handler and the main frame tell the game's own
-// panes beyond what the framework tells them. A game pane derives from its
-// hooks beside its window base; a pane without them is skipped.
+// panes and dialogs beyond what the framework tells them. A game pane
+// derives from its hooks beside its window base; a pane without them is
+// skipped.
 #pragma once
+#include <string>
+
 #include "client/game_requests.h"
+#include "framework/user_records.h"
 
 class CWnd;
 
@@ -24,6 +28,22 @@ public:
     virtual void ShowWatchAsk(int lookerUserId) = 0;
 };
 
+class GameAdvertPaneHooks {
+public:
+    virtual ~GameAdvertPaneHooks() = default;
+    // The score board's names of seats 0, 1 and 2, when the table was entered.
+    virtual void SetSeatNames(const std::string names[3]) = 0;
+};
+
+// The player-detail dialog: shows one user's record.
+class PlayerInfoHooks {
+public:
+    virtual ~PlayerInfoHooks() = default;
+    virtual void SetPlayer(const UserRecord& record) = 0;
+};
+
 // The hooks of a pane the frame returned, or null.
 GameChatPaneHooks* GameChatHooksOf(CWnd* pane);
 GamePlayerPaneHooks* GamePlayerHooksOf(CWnd* pane);
+GameAdvertPaneHooks* GameAdvertHooksOf(CWnd* pane);
+PlayerInfoHooks* PlayerInfoHooksOf(CWnd* dialog);

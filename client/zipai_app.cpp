@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "brx/gui_utilities.h"
+#include "client/client_resources.h"
+#include "client/main_frame.h"
 #include "client/table_scene.h"
+#include "framework/game_doc_view.h"
 #include "framework/game_frame_wnd.h"
 #include "framework/game_table_view.h"
 #include "framework/text_format.h"
@@ -62,7 +66,25 @@ int CZiPaiApp::ExitInstance()
     return CGameApp::ExitInstance();
 }
 
-int CZiPaiApp::CreateDocTemplate() { return 0; }
+int CZiPaiApp::CreateDocTemplate()
+{
+    auto docTemplate = std::make_unique<CSingleDocTemplate>(kMainFrameResource, RUNTIME_CLASS(CGameDoc),
+                                                            RUNTIME_CLASS(CMainFrame), RUNTIME_CLASS(CGameView));
+    CDocTemplate* made = docTemplate.get();
+    AddDocTemplate(docTemplate.release());
+    // A new document makes the frame and its panes.
+    made->OpenDocumentFile(nullptr, TRUE);
+    CFrameWnd* frame = made->GetFrame();
+    if (!frame || !frame->m_hWnd)
+        return 0;
+    RegisterWithLobby(frame);
+    ::SetWindowPos(frame->m_hWnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    frame->ShowWindow(SW_SHOWMAXIMIZED);
+    frame->UpdateWindow();
+    frame->SetForegroundWindow();
+    frame->SetWindowText(GetGameName().c_str());
+    return 1;
+}
 
 void CZiPaiApp::LoadSettings()
 {

@@ -72,9 +72,6 @@ std::string UserName(int userId)
 
 }  // namespace
 
-GameChatPaneHooks* GameChatHooksOf(CWnd* pane) { return dynamic_cast<GameChatPaneHooks*>(pane); }
-GamePlayerPaneHooks* GamePlayerHooksOf(CWnd* pane) { return dynamic_cast<GamePlayerPaneHooks*>(pane); }
-
 CZiPaiNotify::CZiPaiNotify() = default;
 CZiPaiNotify::~CZiPaiNotify() = default;
 
