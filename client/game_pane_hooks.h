@@ -7,6 +7,7 @@
 
 #include "client/game_requests.h"
 #include "framework/user_records.h"
+#include "platform/base/win_types.h"
 
 class CWnd;
 
@@ -41,6 +42,12 @@ public:
     virtual ~PlayerInfoHooks() = default;
     virtual void SetPlayer(const UserRecord& record) = 0;
 };
+
+// The advert address that the frame posts to the advert pane with
+// WM_GAME_ENTERED (wParam): a zero-terminated copy, which the pane frees
+// with FreeAdvertAddress.
+char* NewAdvertAddress(const std::string& url);
+void FreeAdvertAddress(WPARAM block);
 
 // The hooks of a pane the frame returned, or null.
 GameChatPaneHooks* GameChatHooksOf(CWnd* pane);

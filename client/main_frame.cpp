@@ -1,6 +1,5 @@
 #include "client/main_frame.h"
 
-#include <cstring>
 
 #include "brx/gui_utilities.h"
 #include "client/client_resources.h"
@@ -178,12 +177,20 @@ LRESULT CMainFrame::OnGameEntered()
         advert->SetSeatNames(names);
     }
     // The pane frees the copy of the address.
-    const std::string url = app->GetAdvertUrl();
-    char* copy = new char[url.size() + 2]();
-    std::memcpy(copy, url.data(), url.size());
-    if (!m_adPane->PostMessage(WM_GAME_ENTERED, reinterpret_cast<WPARAM>(copy), 0))
-        delete[] copy;
+    const WPARAM copy = reinterpret_cast<WPARAM>(NewAdvertAddress(app->GetAdvertUrl()));
+    if (!m_adPane->PostMessage(WM_GAME_ENTERED, copy, 0))
+        FreeAdvertAddress(copy);
     return 0;
+}
+
+void CMainFrame::OnDestroy()
+{
+    // An address still on its way to the advert pane goes with the frame.
+    MSG message;
+    while (m_adPane && m_adPane->m_hWnd &&
+           ::PeekMessage(&message, m_adPane->m_hWnd, WM_GAME_ENTERED, WM_GAME_ENTERED, PM_REMOVE))
+        FreeAdvertAddress(message.wParam);
+    CGameFrameWnd::OnDestroy();
 }
 
 BOOL CMainFrame::ShowPlayerInfo(UserRecord* record)

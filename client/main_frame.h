@@ -55,6 +55,7 @@ public:
     BOOL OnCreateClient(CREATESTRUCT* cs, CCreateContext* context) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnDestroy() override;
 
     CWnd* GetOperateBar() override;
     CGameTableView* GetTableView() override { return m_tableView; }

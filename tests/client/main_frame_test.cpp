@@ -6,7 +6,9 @@
 
 #include <QImage>
 #include <QWidget>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "client/client_resources.h"
 #include "client/main_frame.h"
@@ -52,9 +54,9 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         if (message == WM_GAME_ENTERED) {
-            auto* address = reinterpret_cast<char*>(wParam);
+            const auto* address = reinterpret_cast<const char*>(wParam);
             Log(address ? std::string("advert address ") + address : std::string("advert entered"));
-            delete[] address;
+            FreeAdvertAddress(wParam);
             return 0;
         }
         return CGameFormView::WindowProc(message, wParam, lParam);
@@ -351,6 +353,18 @@ TEST_F(MainFrameTest, TheRulesAndForumCommandsOpenTheDeploymentsPages)
     EXPECT_EQ(app->GetWaitDialog()->GetText(), "正在打开file://home/game/kwtb.html...");
     frame->SendMessage(WM_COMMAND, kOperateForum);
     EXPECT_EQ(app->GetWaitDialog()->GetText(), "正在打开file://forum/bbs...");
+    // Both jobs come back to the frame (which frees their blocks).
+    int back = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    MSG message;
+    while (back < 2 && std::chrono::steady_clock::now() < end) {
+        if (::PeekMessage(&message, frame->m_hWnd, WM_GAME_CLEARSTATUS, WM_GAME_CLEARSTATUS, PM_REMOVE)) {
+            ::DispatchMessage(&message);
+            ++back;
+        }
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(back, 2);
     app->StopCommThread();
 }
 
