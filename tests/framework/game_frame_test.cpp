@@ -262,6 +262,24 @@ TEST_F(Frame, TheStatisticsAndAutoLeaveTimers)
     EXPECT_EQ(boxes, std::vector<std::string>{"由于您长时间没有开始，系统请您离开游戏！"});
 }
 
+TEST_F(Frame, MaximisedTheFrameCoversTheWorkAreaWithItsBordersOutside)
+{
+    Start();
+    platform::SetWorkAreaForTest(RECT{0, 20, 1024, 740});
+    const int bx = GetSystemMetrics(SM_CXFRAME), by = GetSystemMetrics(SM_CYFRAME);
+    ::SendMessage(frameWnd, WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(1024, 720));
+    RECT r;
+    frame->GetWindowRect(&r);
+    EXPECT_EQ(r.left, -bx);
+    EXPECT_EQ(r.top, 20 - by);
+    EXPECT_EQ(r.right - r.left, 1024 + 2 * bx);
+    EXPECT_EQ(r.bottom - r.top, 720 + 2 * by);
+    ::SendMessage(frameWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(300, 200));  // other sizes: the base's alone
+    RECT same;
+    frame->GetWindowRect(&same);
+    EXPECT_EQ(same.right - same.left, r.right - r.left);
+}
+
 TEST_F(Frame, ThePlayerListsHeight)
 {
     struct Case {
