@@ -83,16 +83,31 @@ ScriptStatus ScriptEngine::CallEntityFunction(ScriptInstance* instance)
 
 namespace script_builtin {
 
+EntityTarget FindTarget(ScriptEngine& engine, ScriptInstance& instance, uint32_t kind)
+{
+    EntityTarget target;
+    if (instance.GetValueCount() < 2) {
+        target.failure = engine.ReportCallFailure(&instance, kCallTooFewArguments);
+        return target;
+    }
+    Entity* entity = engine.Core().World().FindEntity(IntAt(instance, 0));
+    if (!entity || (kind && entity->GetKind() != kind)) {
+        target.failure = engine.ReportCallFailure(&instance, kCallFailed);
+        return target;
+    }
+    target.entity = entity;
+    return target;
+}
+
 ScriptStatus OperateEntity(ScriptEngine& engine, ScriptInstance& instance)
 {
-    const int count = instance.GetValueCount();
-    if (count < 2)
-        return engine.ReportCallFailure(&instance, kCallTooFewArguments);
+    const EntityTarget target = FindTarget(engine, instance);
+    if (!target.entity)
+        return target.failure;
+    Entity* entity = target.entity;
     EntityManager& world = engine.Core().World();
-    const int32_t id = IntAt(instance, 0);
-    Entity* entity = world.FindEntity(id);
-    if (!entity)
-        return engine.ReportCallFailure(&instance, kCallFailed);
+    const int32_t id = entity->GetId();
+    const int count = instance.GetValueCount();
     for (int at = 1; at < count;) {
         const std::string command = TextAt(instance, at++);
         if (command == "删除") {
@@ -117,12 +132,11 @@ ScriptStatus OperateEntity(ScriptEngine& engine, ScriptInstance& instance)
 
 ScriptStatus ReadEntity(ScriptEngine& engine, ScriptInstance& instance)
 {
+    const EntityTarget target = FindTarget(engine, instance);
+    if (!target.entity)
+        return target.failure;
+    const Entity* entity = target.entity;
     const int count = instance.GetValueCount();
-    if (count < 2)
-        return engine.ReportCallFailure(&instance, kCallTooFewArguments);
-    Entity* entity = engine.Core().World().FindEntity(IntAt(instance, 0));
-    if (!entity)
-        return engine.ReportCallFailure(&instance, kCallFailed);
     std::string result;
     for (int at = 1; at < count; ++at) {
         if (at > 1)

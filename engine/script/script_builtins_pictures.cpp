@@ -18,13 +18,6 @@ namespace {
 
 constexpr uint32_t kNoTint = 0xff00ff;
 
-// The entity named by the first argument when it is of the kind; null otherwise.
-Entity* EntityOfKind(ScriptEngine& engine, const ScriptInstance& instance, uint32_t kind)
-{
-    Entity* entity = engine.Core().World().FindEntity(IntAt(instance, 0));
-    return entity && entity->GetKind() == kind ? entity : nullptr;
-}
-
 ImageRef PictureNamed(ScriptEngine& engine, const ScriptInstance& instance, int nameAt, int frameAt)
 {
     return engine.Core().GetImageRefByName(TextAt(instance, nameAt).c_str(), IntOr(instance, frameAt, 0));
@@ -65,12 +58,11 @@ namespace script_builtin {
 
 ScriptStatus DrawOnPlane(ScriptEngine& engine, ScriptInstance& instance)
 {
+    const EntityTarget target = FindTarget(engine, instance, kEntityText);
+    if (!target.entity)
+        return target.failure;
+    Entity* plane = target.entity;
     const int count = instance.GetValueCount();
-    if (count < 2)
-        return engine.ReportCallFailure(&instance, kCallTooFewArguments);
-    Entity* plane = EntityOfKind(engine, instance, kEntityText);
-    if (!plane)
-        return engine.ReportCallFailure(&instance, kCallFailed);
     const bool placed = count > 4, sized = count > 6;
     TextEntity::DrawImage(engine.Core().World(), *plane, placed ? IntAt(instance, 3) : 0,
                           placed ? IntAt(instance, 4) : 0, PictureNamed(engine, instance, 1, 2),
@@ -80,12 +72,11 @@ ScriptStatus DrawOnPlane(ScriptEngine& engine, ScriptInstance& instance)
 
 ScriptStatus OperatePicture(ScriptEngine& engine, ScriptInstance& instance)
 {
+    const EntityTarget target = FindTarget(engine, instance, kEntityImage);
+    if (!target.entity)
+        return target.failure;
+    Entity* picture = target.entity;
     const int count = instance.GetValueCount();
-    if (count < 2)
-        return engine.ReportCallFailure(&instance, kCallTooFewArguments);
-    Entity* picture = EntityOfKind(engine, instance, kEntityImage);
-    if (!picture)
-        return engine.ReportCallFailure(&instance, kCallFailed);
     EntityManager& world = engine.Core().World();
     const std::string command = TextAt(instance, 1);
     if (command == "切帧") {
@@ -127,12 +118,11 @@ ScriptStatus OperatePicture(ScriptEngine& engine, ScriptInstance& instance)
 
 ScriptStatus OperatePlane(ScriptEngine& engine, ScriptInstance& instance)
 {
+    const EntityTarget target = FindTarget(engine, instance, kEntityText);
+    if (!target.entity)
+        return target.failure;
+    Entity* plane = target.entity;
     const int count = instance.GetValueCount();
-    if (count < 2)
-        return engine.ReportCallFailure(&instance, kCallTooFewArguments);
-    Entity* plane = EntityOfKind(engine, instance, kEntityText);
-    if (!plane)
-        return engine.ReportCallFailure(&instance, kCallFailed);
     for (int at = 1; at < count;) {
         const PlaneCommand* command = FindByName(kPlaneCommands, TextAt(instance, at++));
         if (!command)
