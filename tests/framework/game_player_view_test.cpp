@@ -180,6 +180,19 @@ TEST_F(PlayerList, ARowAddedAgainMovesToItsNewPlace)
                                 "旁观者|童生|2001|3006|张三"}));
 }
 
+TEST_F(PlayerList, ANameThatFillsItsFieldIsCutOnACharacter)
+{
+    Start();
+    Enter();
+    UserRecord looker = fwtest::MakeUser(3002, 0, "", 1);
+    std::string full;
+    for (int i = 0; i < 16; ++i)
+        full += "长";  // 32 bytes, no room for the terminator
+    std::memcpy(looker.name, full.data(), sizeof looker.name);
+    frame->OnLobbyCopyData(lobby.hwnd(), kCopyLookerOnJoined, reinterpret_cast<const BYTE*>(&looker), sizeof looker);
+    EXPECT_EQ(List().GetItemText(List().GetItemCount() - 1, 0), full.substr(0, 30));
+}
+
 TEST_F(PlayerList, WhereTablesAreHiddenASeatedPlayerSeesOnlyTheOwnRow)
 {
     struct Case {
@@ -247,22 +260,27 @@ TEST_F(PlayerList, SeatResultsAreBoundedByTheRecordAndTheSeats)
     struct Case {
         const char* name;
         int clientOptions;
+        bool firstSeatFree;
         Body record;
         Rows rows;
     };
     const Case cases[] = {
-        {"three seats", 0, SeatResults(3, 3, 544),
+        {"three seats", 0, false, SeatResults(3, 3, 544),
          {"张三|举人|101|999|", "自己|举人|202|1998|", "李四|举人|303|2997|", "旁观者|童生|2001|3006|张三"}},
-        {"a count beyond the seats in a short record", 0, SeatResults(100, 2, 416 + 32),
+        {"a free seat: rows are not seats", 0, true, SeatResults(3, 3, 544),
+         {"自己|举人|202|1998|", "李四|举人|303|2997|", "旁观者|童生|2001|3006|"}},
+        {"a count beyond the seats in a short record", 0, false, SeatResults(100, 2, 416 + 32),
          {"张三|举人|101|999|", "自己|举人|202|1998|", "李四|童生|1002|2007|", "旁观者|童生|2001|3006|张三"}},
-        {"a negative count", 0, SeatResults(-1, 3, 544),
+        {"a negative count", 0, false, SeatResults(-1, 3, 544),
          {"张三|童生|1001|2006|", "自己|童生|1|1006|", "李四|童生|1002|2007|", "旁观者|童生|2001|3006|张三"}},
-        {"hidden tables: the own seat only", kHiddenTables, SeatResults(3, 3, 544), {"自己|举人|202|1998|"}},
+        {"hidden tables: the own seat only", kHiddenTables, false, SeatResults(3, 3, 544), {"自己|举人|202|1998|"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fields.clientOptions = c.clientOptions;
         Start();
+        if (c.firstSeatFree)
+            FreeSeat(0);
         Enter();
         const std::vector<BYTE>& bytes = c.record.bytes();
         Players().OnSeatResults(NotifyRecord{bytes.data(), static_cast<int>(bytes.size())});
