@@ -64,31 +64,37 @@ public:
 };
 IMPLEMENT_DYNCREATE(StandInAdvert, CGameFormView)
 
-class StandInPlayers : public CGameFormView {
+// A form pane that notes the entered table under its name.
+class NotingPane : public CGameFormView {
+    DECLARE_DYNAMIC(NotingPane)
+public:
+    explicit NotingPane(const char* name) : CGameFormView(0), name_(name) {}
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_GAME_ENTERED)
+            Log(std::string(name_) + " entered");
+        return CGameFormView::WindowProc(message, wParam, lParam);
+    }
+
+private:
+    const char* name_;
+};
+
+IMPLEMENT_DYNAMIC(NotingPane, CGameFormView)
+
+class StandInPlayers : public NotingPane {
     DECLARE_DYNCREATE(StandInPlayers)
 public:
-    StandInPlayers() : CGameFormView(0) {}
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_GAME_ENTERED)
-            Log("players entered");
-        return CGameFormView::WindowProc(message, wParam, lParam);
-    }
+    StandInPlayers() : NotingPane("players") {}
 };
-IMPLEMENT_DYNCREATE(StandInPlayers, CGameFormView)
+IMPLEMENT_DYNCREATE(StandInPlayers, NotingPane)
 
-class StandInChat : public CGameFormView {
+class StandInChat : public NotingPane {
     DECLARE_DYNCREATE(StandInChat)
 public:
-    StandInChat() : CGameFormView(0) {}
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_GAME_ENTERED)
-            Log("chat entered");
-        return CGameFormView::WindowProc(message, wParam, lParam);
-    }
+    StandInChat() : NotingPane("chat") {}
 };
-IMPLEMENT_DYNCREATE(StandInChat, CGameFormView)
+IMPLEMENT_DYNCREATE(StandInChat, NotingPane)
 
 // A chat pane whose window cannot be made.
 class BrokenChat : public CGameFormView {
