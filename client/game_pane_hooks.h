@@ -25,8 +25,6 @@ public:
     virtual ~GamePlayerPaneHooks() = default;
     // Another player asks to leave; reason is zero-terminated, at most 63 bytes.
     virtual void ShowExitAsk(int askingUserId, const char* reason) = 0;
-    // A looker-on asks to see the own cards: the framework's notice for it.
-    virtual void ShowWatchAsk(int lookerUserId) = 0;
 };
 
 class GameAdvertPaneHooks {

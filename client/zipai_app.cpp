@@ -11,6 +11,7 @@
 #include "client/table_scene.h"
 #include "framework/game_doc_view.h"
 #include "framework/game_frame_wnd.h"
+#include "framework/game_player_view.h"
 #include "framework/game_table_view.h"
 #include "framework/text_format.h"
 #include "platform/base/clock.h"
@@ -141,7 +142,12 @@ int CZiPaiApp::ShowTimedBox(const char* text, int seconds, UINT style)
 
 void CZiPaiApp::SetHandResult(const BYTE* record) { std::memcpy(m_handResult, record, kHandResultSize); }
 
-void CZiPaiApp::RefreshPlayerList() {}
+void CZiPaiApp::RefreshPlayerList()
+{
+    CGameFrameWnd* frame = GetGameFrame();
+    if (auto* players = frame ? dynamic_cast<CGamePlayerView*>(frame->GetPlayerView()) : nullptr)
+        players->OnSeatResults(NotifyRecord{m_handResult, kHandResultSize});
+}
 
 void CZiPaiApp::OnNetworkFailure(int announce)
 {

@@ -7,6 +7,7 @@
 #include "client/table_scene.h"
 #include "client/zipai_app.h"
 #include "framework/game_frame_wnd.h"
+#include "framework/game_player_view.h"
 #include "framework/text_format.h"
 #include "platform/gui/app.h"
 
@@ -219,8 +220,9 @@ void CZiPaiNotify::OnWatchAsk(const NotifyRecord& record)
     // Refused ones stay unanswered.
     if (app->GetRejectWatch() || app->IsUnwelcomeUser(asker))
         return;
-    if (GamePlayerPaneHooks* players = PlayerPane())
-        players->ShowWatchAsk(asker);
+    CGameFrameWnd* frame = GetMainFrame();
+    if (auto* players = frame ? dynamic_cast<CGamePlayerView*>(frame->GetPlayerView()) : nullptr)
+        players->ShowPopupNotice(asker);
 }
 
 void CZiPaiNotify::OnWatchPermission(const NotifyRecord& record)

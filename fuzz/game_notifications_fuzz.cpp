@@ -84,7 +84,6 @@ public:
     {
         fuzz::Check(std::strlen(reason) < kExitReasonSize, "exit reason not ended in its field");
     }
-    void ShowWatchAsk(int) override {}
     void PostNcDestroy() override {}
 };
 

@@ -14,6 +14,7 @@
 #include "client/zipai_app.h"
 #include "framework/framework_messages.h"
 #include "framework/game_frame_wnd.h"
+#include "framework/game_player_view.h"
 #include "framework/game_table_view.h"
 #include "platform/gui/wnd.h"
 #include "tests/framework/framework_fixture.h"
@@ -99,19 +100,23 @@ public:
     std::vector<std::string> log;
 };
 
-class LogPlayerPane : public CWnd, public GamePlayerPaneHooks {
+class LogPlayerPane : public CGamePlayerView, public GamePlayerPaneHooks {
 public:
+    LogPlayerPane() : CGamePlayerView(144) {}
     void ShowExitAsk(int asker, const char* reason) override
     {
         log.push_back("exit ask " + std::to_string(asker) + " " + reason);
     }
-    void ShowWatchAsk(int looker) override { log.push_back("watch ask " + std::to_string(looker)); }
+    void OnSeatResults(const NotifyRecord& record) override
+    {
+        log.push_back("results " + std::to_string(record.length) + " bytes, word 4 " + std::to_string(record.Word(4)));
+    }
     void PostNcDestroy() override {}
     std::vector<std::string> log;
 };
 
 // A main frame with a plain framework table pane and the two logging
-// panes. It deletes itself when its window goes.
+// panes (the player list is the framework's). It deletes itself when its window goes.
 class TestFrame : public CGameFrameWnd {
 public:
     CGameTableView* GetTableView() override { return table.m_hWnd ? &table : nullptr; }

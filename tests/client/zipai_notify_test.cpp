@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "client/zipai_notify.h"
+#include "framework/player_card_dlg.h"
 #include "tests/client/client_fixture.h"
 
 namespace {
@@ -180,12 +181,22 @@ TEST_F(Notifications, ARequestToWatchIsShownUnlessRefusedByTheSettingOrFromAnUnw
     const Case cases[] = {{0, 0, true}, {1, 0, false}, {0, 1, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reject * 10 + c.unwelcome);
-        Players().clear();
         app->Settings().rejectWatch = c.reject;
         app->GetLookerRecord(0)->unwelcomeFlag = c.unwelcome;
         Send(221050, Body(4, {{0, 3003}}));
-        EXPECT_EQ(Players(), c.shown ? std::vector<std::string>{"watch ask 3003"} : std::vector<std::string>{});
+        CPlayerCardDlg* notice = CPlayerCardDlg::FindOpen(3003);
+        EXPECT_EQ(notice != nullptr, c.shown);
+        if (notice)
+            notice->DestroyWindow();
     }
+}
+
+TEST_F(Notifications, TheHandResultGoesToThePlayerList)
+{
+    Bytes end = Body(1544, {{4, 77}, {724, 1}});
+    Send(211080, end);
+    app->RefreshPlayerList();
+    EXPECT_EQ(Players(), std::vector<std::string>{"results 560 bytes, word 4 77"});
 }
 
 TEST_F(Notifications, AWatchAnswerThatForbidsLeavesTheWatchFlagAsItWas)
