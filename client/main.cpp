@@ -1,0 +1,20 @@
+// The game's program. The one rules object comes first: building it installs
+// the card callbacks that every card-kind function reads; the one
+// application object follows, so it goes first at exit.
+#include "client/client_resources.h"
+#include "client/zipai_app.h"
+#include "rules/client_rules.h"
+
+namespace {
+
+ZiPaiRules& g_rules = ClientRules();
+CZiPaiApp g_app;
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    (void)g_rules;
+    RegisterClientResources();
+    return g_app.RunApplication(argc, argv);
+}
