@@ -64,6 +64,33 @@ void CheckReply(std::uint32_t id, const GameReply& reply)
     fuzz::Check(reply.data.size() == (drawn ? kDrawReplySize : 0), "reply data of the wrong size");
 }
 
+// What the last notification of a move says of the turn is what the table
+// does: a meld marked 0x800 passes the turn on, one without it leaves the
+// seat to discard.
+void CheckTurnWord(ZiPaiRules& rules, const GameTable& table, const std::vector<Outgoing>& out)
+{
+    if (out.empty() || table.phase() == HandPhase::Idle)
+        return;
+    const Outgoing& last = out.back();
+    int seat = -1;
+    int word = 0;
+    if (last.id == kNoteCardShown) {
+        std::memcpy(&seat, last.data.data(), 4);
+        if (seat < 0 || seat >= kZiPaiSeats)
+            return;
+        std::memcpy(&word, last.data.data() + 12 + 4 * static_cast<std::size_t>(seat), 4);
+        if ((word & 0xF0) == 0)
+            return;  // no meld: the card is on offer
+    } else if (last.id == kNoteFourFromHand || last.id == kNoteFourOnMeld) {
+        std::memcpy(&seat, last.data.data() + 12, 4);
+        std::memcpy(&word, last.data.data() + 36, 4);
+    } else {
+        return;
+    }
+    const bool discards = table.phase() == HandPhase::Discard && rules.GetTurnChair() == seat;
+    fuzz::Check(discards == ((word & kMoveNoDiscard) == 0), "the turn word says otherwise than the table");
+}
+
 // A running hand is never stuck: a seat has a move, or time decides.
 void CheckWayOn(ZiPaiRules& rules, const GameTable& table)
 {
@@ -141,6 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         CheckOut(out);
+        CheckTurnWord(*rules, table, out);
         CheckWayOn(*rules, table);
     }
     platform::UseSystemClock();

@@ -25,13 +25,23 @@ inline const FixedDeck kHuOnLastCardDeck{
      79, 43, 15, 58, 31, 46, 72, 36, 2,  27, 53, 17, 14, 41, 8,  9,  69, 63, 50, 13},
     1};
 
-// Nobody wins: all 19 wall cards come up. Chair 2 makes a three of its own
-// that leaves it nothing to discard, so the turn goes on without a discard.
+// Nobody wins: all 19 wall cards come up. Chair 1 makes a three of its own
+// and later a four of its own that leave it nothing to discard, so the turn
+// goes on without a discard both times.
 inline const FixedDeck kDrawnDeck{
-    {24, 78, 51, 69, 44, 27, 3,  73, 68, 56, 20, 9,  77, 71, 28, 7,  47, 10, 55, 31,
-     1,  65, 13, 72, 46, 30, 5,  75, 59, 40, 43, 36, 54, 17, 38, 61, 32, 11, 60, 22,
-     50, 45, 62, 58, 29, 52, 26, 4,  42, 23, 49, 33, 2,  21, 19, 37, 12, 53, 74, 15,
-     41, 25, 6,  57, 66, 8,  18, 67, 35, 34, 70, 14, 63, 16, 48, 39, 0,  76, 79, 64},
+    {15, 39, 64, 57, 67, 16, 61, 71, 10, 11, 6,  7,  60, 66, 3,  43, 4,  74, 75, 5,
+     42, 12, 29, 56, 59, 27, 51, 18, 48, 2,  47, 32, 77, 44, 68, 38, 65, 28, 30, 70,
+     50, 25, 58, 62, 37, 9,  21, 35, 72, 40, 76, 55, 8,  46, 49, 13, 31, 41, 54, 36,
+     24, 69, 26, 22, 17, 14, 53, 34, 63, 1,  23, 19, 20, 33, 79, 45, 78, 73, 0,  52},
+    0};
+
+// Chair 1 turns up the fourth card of its shown peng, which completes its
+// hand: the four is its win, ahead of chair 0's hu on the same card.
+inline const FixedDeck kFourWinsDeck{
+    {11, 57, 1,  52, 65, 75, 4,  18, 29, 45, 43, 16, 67, 48, 62, 37, 74, 13, 32, 77,
+     33, 71, 17, 15, 73, 9,  26, 6,  10, 50, 25, 46, 35, 42, 47, 70, 55, 53, 30, 64,
+     54, 61, 63, 44, 20, 49, 40, 31, 69, 72, 3,  24, 76, 34, 7,  58, 21, 0,  60, 14,
+     56, 78, 23, 66, 38, 5,  12, 22, 2,  19, 8,  51, 41, 36, 39, 59, 27, 28, 79, 68},
     2};
 
 }  // namespace gstest

@@ -11,13 +11,15 @@ namespace {
 struct DeckCase {
     const char* name;
     const FixedDeck* deck;
-    int outcome;  // the hand end's outcome word
-    int winner;   // -1 for a drawn hand
+    int outcome;          // the hand end's outcome word
+    int winner;           // -1 for a drawn hand
+    const char* logged = nullptr;  // a line the transcript holds
 };
 
 const DeckCase kDeckCases[] = {
     {"HuOnDiscard", &kHuOnDiscardDeck, 0x100000, 0},
     {"HuOnTheLastCard", &kHuOnLastCardDeck, 0x400000 | 0x800000, 0},
+    {"HuByAFourOnAShownThree", &kFourWinsDeck, 0x200000, 1, "the four completes a hu: chair 1 wins"},
     {"DrawnHand", &kDrawnDeck, 2, -1},
 };
 
@@ -51,6 +53,9 @@ TEST_P(GameServerPlay, WholeHandEndsAsTheDeckDecides)
     EXPECT_EQ(W(result.end, 680), c.winner >= 0 ? c.winner : W(result.end, 680));
     if (c.winner < 0) {
         EXPECT_EQ(result.draws, 19);
+    }
+    if (c.logged) {
+        EXPECT_TRUE(server->WaitFor(c.logged, 0)) << c.logged;
     }
 
     // The looker-on saw the deal without a hand, and the same end.

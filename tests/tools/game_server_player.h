@@ -309,7 +309,7 @@ private:
         // A claim that outranks the answer may have gone ahead meanwhile: the
         // answer is refused, and that claim's notification follows.
         late_ = reply->id == 1010u;
-        EXPECT_TRUE(reply->id == 10u || (late_ && !hu)) << (hu ? "hu" : "pass") << " on " << offerCard_;
+        EXPECT_TRUE(reply->id == 10u || late_) << (hu ? "hu" : "pass") << " on " << offerCard_;
     }
 
     void OnPassed(const Message& m)

@@ -200,12 +200,15 @@ GameReply GameTable::Draw(int chair, std::vector<Outgoing>* out)
         std::copy(std::begin(rules_.m_lastMeldCards), std::end(rules_.m_lastMeldCards), meld);
         if ((rules_.m_status & kStatusOwnTurn) && !rules_.HasLooseCard(chair)) {
             // Nothing left it may discard: the turn goes on, as after a
-            // second four, and the seat's word says so.
+            // second four.
             rules_.ClearStatusBits(kStatusOwnTurn);
             rules_.SetStatusBits(kStatusClaimWait);
             rules_.SetTurnChair(rules_.NextChair(chair));
-            rules_.m_claimOptions[chair] |= kOwnOptionManyFours;
         }
+        // The seat's word tells the table whether the turn goes on (a four
+        // that leaves no loose card passes it, whatever the count of fours).
+        if ((rules_.m_status & kStatusOwnTurn) == 0)
+            rules_.m_claimOptions[chair] |= kOwnOptionManyFours;
         Bytes shown = ShownCardRecord(chair, card, rules_.m_claimOptions, meld);
         Log("chair " + std::to_string(chair) + " melds it: " + Hex(rules_.m_claimOptions[chair]));
         Emit(out, Audience::Everyone, -1, kNoteCardShown, shown);
@@ -318,6 +321,17 @@ void GameTable::Execute(int chair, std::uint32_t id, const ZiPaiClaimRecord& cla
         break;
     }
     default: {
+        // A four on a shown three that completes the seat's hand is its
+        // win (it ranked as a hu): the rules settle it with the four added.
+        ClaimRecord hu = record;
+        std::fill(std::begin(hu.listed), std::end(hu.listed), -1);
+        hu.fourKind = 0;
+        if (rules_.SettleHuClaim(&hu)) {
+            rules_.WinSituation();
+            Log("the four completes a hu: chair " + std::to_string(rules_.m_huFirstWinner) + " wins");
+            EndHand(out);
+            return;
+        }
         rules_.ExecuteFourFromShown(&record);
         const int flags = (record.fourKind == kZiPaiClaimFourFromOwnThree ? kFourOnOwnThreeFlag : 0) |
                           (rules_.m_lastFourMove & kMoveNoDiscard);
@@ -382,7 +396,7 @@ void GameTable::Settle(std::vector<Outgoing>* out)
 void GameTable::CloseOffer(std::vector<Outgoing>* out)
 {
     Log("claim window on " + std::to_string(rules_.m_offerCard) + " ran out");
-    // A seat offered a four makes it, as its own clock would; the best first.
+    constexpr int kFours = kZiPaiClaimFourFromThree | kZiPaiClaimFourFromPeng | kZiPaiClaimFourFromOwnThree;
     std::vector<int> order;
     for (int c = 0; c < kZiPaiSeats; ++c)
         if (!rules_.m_noOption[c] && !held_[c].on)
@@ -391,19 +405,24 @@ void GameTable::CloseOffer(std::vector<Outgoing>* out)
         return rules_.ClaimPriority(a, rules_.m_offerSeat, rules_.m_claimOptions[a]) >
                rules_.ClaimPriority(b, rules_.m_offerSeat, rules_.m_claimOptions[b]);
     });
+    // The seats without a four let the card go (a hu not claimed in time is
+    // passed, so that no four settled as a hu can make it win after all).
+    for (int c : order)
+        if ((rules_.m_claimOptions[c] & kFours) == 0)
+            rules_.Pass(c, rules_.m_offerSeat);
+    // A seat offered a four makes it, as its own clock would; the best first.
     for (int c : order) {
         ZiPaiClaimRecord claim{};
         std::uint32_t id = 0;
-        const bool four = FourClaim(rules_, c, rules_.m_claimOptions[c], &claim, &id);
+        if (rules_.m_noOption[c] || !FourClaim(rules_, c, rules_.m_claimOptions[c], &claim, &id))
+            continue;
         claim.head[0] = UserOf(c);
         claim.head[2] = tableNo_;
-        if (four && ClaimIsValid(id, c, claim) &&
-            !ClaimMustWait(id, claim)) {
+        if (ClaimIsValid(id, c, claim) && !ClaimMustWait(id, claim)) {
             Execute(c, id, claim, out);
             return;
         }
     }
-    // Everybody else lets the card go.
     for (int c : order)
         rules_.Pass(c, rules_.m_offerSeat);
     Settle(out);
