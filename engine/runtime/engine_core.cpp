@@ -38,7 +38,7 @@ void EngineBuffer::Release()
     bitmap.DeleteObject();
 }
 
-ZuzoZizoSystem::ZuzoZizoSystem() = default;
+ZuzoZizoSystem::ZuzoZizoSystem() { m_world.SetCore(this); }
 
 ZuzoZizoSystem::~ZuzoZizoSystem()
 {

@@ -25,6 +25,7 @@
 class CDC;
 class GameScreen;
 class MouseController;
+class ZuzoZizoSystem;
 
 class EntityManager {
 public:
@@ -34,6 +35,10 @@ public:
     EntityManager& operator=(const EntityManager&) = delete;
 
     GameScreen* GetScreen() const { return m_screen.get(); }
+    // The engine core whose world this is (controls reach the engine's API
+    // through it); null for a world without core.
+    ZuzoZizoSystem* GetCore() const { return m_core; }
+    void SetCore(ZuzoZizoSystem* core) { m_core = core; }
     CSoundPlayer& GetSoundPlayer() { return m_sound; }
     // Where the screen and the entities' operations find pictures by id (the
     // resource registry's picture records unless set otherwise).
@@ -197,6 +202,7 @@ private:
     void DeleteDeferredObjects();
 
     std::unique_ptr<GameScreen> m_screen;
+    ZuzoZizoSystem* m_core = nullptr;
     PictureLookup m_lookup;
     std::map<int32_t, Entity> m_entities;
     std::map<int32_t, ControlRecord> m_controls;
