@@ -17,9 +17,11 @@
 #include "platform/gui/dc.h"
 #include "platform/gui/gdi.h"
 
+class BUTTONFRAME;
 class GameScreen;
 class MouseController;
 class ScriptLoader;
+class TextButton;
 class TextRenderer;
 struct ImageData;
 struct MouseState;
@@ -129,6 +131,12 @@ public:
     Entity* CreateAnimationEntity(int layer, int32_t x, int32_t y, uint32_t imageId, uint32_t chain,
                                   uint32_t applyFlags, uint32_t holdId, const char* name);
     ControlRecord* CreateControlForEntity(int32_t entityId, uint32_t recordFlags);
+    // Controls registered with the world: a button frame of slotCount slots
+    // (drawn from the three pieces when given) and a text button whose
+    // click goes to the engine core.
+    BUTTONFRAME* CreateButtonFrame(int32_t slotCount, const MemArray* pieces);
+    TextButton* CreateTextButton(uint32_t code, int32_t x, int32_t y, int32_t width, int32_t height,
+                                 int32_t shown);
     int AddChildEntity(Entity* parent, Entity* child, uint32_t followFlags);
     Entity* FindEntity(int32_t entityId) { return m_world.FindEntity(entityId); }
 
