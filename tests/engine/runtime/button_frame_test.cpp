@@ -153,8 +153,9 @@ TEST_F(ButtonFrames, ASlotWhoseButtonWentIsEmptiedWhenLookedUp)
     BUTTONFRAME* frame = core.CreateButtonFrame(2, nullptr);
     TextButton* button = Button();
     frame->OnButton(1, button->GetRecord());
+    const int32_t id = button->GetControlId();
     button->DestroyThroughWorld();
-    EXPECT_EQ(frame->GetSlot(1)->controlId, button->GetControlId());
+    EXPECT_EQ(frame->GetSlot(1)->controlId, id);
     EXPECT_EQ(frame->GetButton(1), nullptr);
     EXPECT_EQ(frame->GetSlot(1)->controlId, 0);
     EXPECT_EQ(frame->PlaceButtons(), 0);
