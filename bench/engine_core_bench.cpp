@@ -13,21 +13,17 @@
 #include <QApplication>
 #include <algorithm>
 #include <chrono>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
+#include "bench/pps_package.h"
 #include "bench/qt_bench_main.h"
 #include "engine/foundation/game_screen.h"
-#include "engine/foundation/resource_manager.h"
 #include "engine/runtime/engine_clock.h"
 #include "engine/runtime/zuzo_zizo_system.h"
 #include "platform/base/clock.h"
 #include "platform/gui/app.h"
 #include "platform/gui/doc_view.h"
 #include "tests/support/memory_canvas.h"
-#include "tools/pps/pps_encoder.h"
 
 namespace {
 
@@ -35,27 +31,9 @@ constexpr int32_t kLogicalW = 780, kLogicalH = 720, kDeviceW = 1024, kDeviceH = 
 constexpr int kCards = 80, kFlying = 20;
 constexpr uint32_t kArrived = 300000;  // + the card's number
 
-// A package of one frame, written to the temporary folder and registered.
 uint32_t Package(const char* stem, int w, int h, uint32_t (*pixel)(int x, int y))
 {
-    pps::Picture picture;
-    picture.flags = 0x8;
-    picture.width = uint16_t(w), picture.height = uint16_t(h);
-    pps::Frame frame;
-    frame.pixels.resize(std::size_t(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const uint32_t p = pixel(x, y);
-            std::memcpy(&frame.pixels[(std::size_t(y) * w + x) * 4], &p, 4);
-        }
-    picture.frames.push_back(frame);
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "engine_core_bench";
-    std::filesystem::create_directories(folder);
-    const std::string path = (folder / (std::string(stem) + ".pps")).string();
-    const pps::Bytes bytes = pps::EncodePps(picture);
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return ResourceManager::Instance().RegisterFile(path.c_str(), stem, ".imge", TRUE, 0);
+    return RegisterBenchPackage("engine_core_bench", stem, w, h, pixel);
 }
 
 // Where card i flies to on its leg n.
