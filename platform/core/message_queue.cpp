@@ -341,9 +341,11 @@ int PumpQueue(Queue& queue)
         std::lock_guard<std::mutex> guard(Global().lock);
         last = queue.nextSerial - 1;
     }
-    ProcessSent(queue);
+    // As in GetMessage: the wake signal lowered before the sent messages are
+    // looked at, so that none arriving meanwhile is left without a wake.
     if (!queue.qtThread)
         WaitPlain(queue, 0, true);
+    ProcessSent(queue);
     int count = 0;
     MSG msg;
     // Only what was due when the pump began, so a handler that posts to
@@ -647,9 +649,12 @@ BOOL GetMessage(MSG* msg, HWND filter, UINT filterMin, UINT filterMax)
         return -1;
     auto queue = CurrentQueue();
     for (;;) {
-        ProcessSent(*queue);
+        // The wake signal is lowered first and every source looked at after
+        // it: a message sent while a source was looked at already raises it
+        // again, so the wait below cannot sleep past it.
         if (!queue->qtThread)
             WaitPlain(*queue, 0, true);
+        ProcessSent(*queue);
         if (Retrieve(*queue, msg, filter, filterMin, filterMax, true, kAllPosted))
             return msg->message == WM_QUIT ? 0 : 1;
         int timeout = NextTimerWait(*queue, filter, filterMin, filterMax);

@@ -220,6 +220,18 @@ TEST(Send, TwoThreadsSendingToEachOtherDoNotLockUp)
     DestroyWindow(mine);
 }
 
+// A message sent while the owner's GetMessage looks at its queue must still
+// wake it: sends that follow each other closely, each bounded, none lost.
+TEST(Send, BackToBackSendsAllReachAWaitingOwner)
+{
+    LoopThread owner([](HWND, UINT m, WPARAM w, LPARAM) -> LRESULT { return m == WM_USER ? static_cast<LRESULT>(w) : 0; });
+    for (WPARAM i = 1; i <= 20000; ++i) {
+        DWORD_PTR result = 0;
+        ASSERT_TRUE(SendMessageTimeout(owner.hwnd(), WM_USER, i, 0, SMTO_NORMAL, 5000, &result)) << "send " << i;
+        ASSERT_EQ(result, i);
+    }
+}
+
 TEST(Send, EndsWithZeroWhenTheOwnerThreadEndsFirst)
 {
     HANDLE release = CreateEvent(nullptr, TRUE, FALSE, nullptr);

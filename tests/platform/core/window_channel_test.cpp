@@ -9,10 +9,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
 #include <cstring>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -32,8 +36,13 @@ namespace {
 // Before the first window of this program.
 const bool g_shared = platform::ShareWindowsWithOtherProcesses();
 
+// A peer process that lives at most kPeerLifeMs of real time: then it is
+// killed, which ends every send and wait on it, so that no case can hang on
+// a peer that stopped answering.
 class Peer {
 public:
+    static constexpr int kPeerLifeMs = 60000;
+
     explicit Peer(std::vector<std::string> args)
     {
         int out[2];
@@ -53,12 +62,30 @@ public:
         posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);
         out_ = out[0];
+        // Signals through the descriptor reach this process only, also once
+        // its id is free again.
+        if (pid_ > 0)
+            pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+        watchdog_ = std::thread([this] {
+            std::unique_lock<std::mutex> lock(watchdogLock_);
+            if (!watchdogWake_.wait_for(lock, std::chrono::milliseconds(kPeerLifeMs), [this] { return ended_; }))
+                Signal(SIGKILL);
+        });
     }
     ~Peer()
     {
         Kill();
+        {
+            std::lock_guard<std::mutex> lock(watchdogLock_);
+            ended_ = true;
+        }
+        watchdogWake_.notify_all();
+        if (watchdog_.joinable())
+            watchdog_.join();
         if (out_ >= 0)
             ::close(out_);
+        if (pidfd_ >= 0)
+            ::close(pidfd_);
     }
     // The next line it prints, "" after timeoutMs of real time.
     std::string ReadLine(int timeoutMs = 5000)
@@ -86,6 +113,7 @@ public:
             window_ = reinterpret_cast<HWND>(std::strtoul(ReadLine().c_str(), nullptr, 10));
         return window_;
     }
+    // Its exit status; bounded by its life.
     int Wait()
     {
         int status = 0;
@@ -96,16 +124,27 @@ public:
     void Kill()
     {
         if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
+            Signal(SIGKILL);
             Wait();
         }
     }
 
 private:
+    void Signal(int signal) const
+    {
+        if (pidfd_ >= 0)
+            (void)::syscall(SYS_pidfd_send_signal, pidfd_, signal, nullptr, 0);
+    }
+
     pid_t pid_ = -1;
+    int pidfd_ = -1;
     int out_ = -1;
     std::string buffered_;
     HWND window_ = nullptr;
+    std::mutex watchdogLock_;
+    std::condition_variable watchdogWake_;
+    bool ended_ = false;
+    std::thread watchdog_;
 };
 
 unsigned SlotOf(HWND h) { return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(h) >> 21) & 1023u; }
