@@ -1,7 +1,9 @@
 // lobby --client PROGRAM --port N [--host H] [--user U] [--table T] [--chair C]
 //       [--looker] [--settings INI]: starts the client with a launch string
-// and plays the lobby for it until it ends, printing the transcript. The
-// shared key comes from the settings file ("NETWORK" "LobbyKey").
+// and plays the lobby for it until it ends (or the lobby is interrupted,
+// which ends the client), printing the transcript as it grows. The shared
+// key comes from the settings file ("NETWORK" "LobbyKey").
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +11,14 @@
 
 #include "platform/core/window_channel.h"
 #include "tools/lobby/lobby.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void OnSignal(int) { g_stop = 1; }
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -49,14 +59,21 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: lobby --client PROGRAM --port N [options]\n");
         return 2;
     }
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
     lobby::StandInLobby lobby(options);
-    if (!lobby.Start())
-        return 1;
-    int status;
-    while ((status = lobby.WaitForClient(200)) < 0) {
-    }
-    for (const std::string& line : lobby.Transcript())
-        std::printf("%s\n", line.c_str());
-    lobby.Stop();
-    return status;
+    const bool started = lobby.Start();
+    std::size_t shown = 0;
+    auto show = [&] {
+        const auto lines = lobby.Transcript();
+        for (; shown < lines.size(); ++shown)
+            std::printf("%s\n", lines[shown].c_str());
+        std::fflush(stdout);
+    };
+    int status = 1;
+    while (started && !g_stop && (status = lobby.WaitForClient(200)) < 0)
+        show();
+    lobby.Stop();  // a client still running goes with the lobby
+    show();
+    return started ? status : 1;
 }
