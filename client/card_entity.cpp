@@ -58,10 +58,10 @@ void CardEntity::UpdateFace()
     for (const int slot : kCardSlots)
         m_record->SetEventSlot(slot, 0, 0, MessageData{});
     const int32_t self = GetControlId();
-    if (m_side == kSideBottom && m_state == kCardInHand) {
+    if (m_side == kSideBottom && m_state == kCardStateHand) {
         for (const int slot : {kSlotEnter, kSlotLeave, kSlotRightDrag, kSlotRightUp, kSlotLeftUp})
             m_record->SetEventSlot(slot, uint32_t(slot), self, MessageData{});
-    } else if (m_side == kSideBottom && m_state == kCardInMeld) {
+    } else if (m_side == kSideBottom && m_state == kCardStateMeld) {
         for (const int slot : {kSlotEnter, kSlotLeave})
             m_record->SetEventSlot(slot, uint32_t(slot), self, MessageData{});
     }
@@ -122,7 +122,7 @@ void CardEntity::AnimateTo(int32_t x, int32_t y, int mode, double speed, uint32_
 
 bool CardEntity::TakesInput() const { return m_inputEnabled && m_faceUp && m_cardId >= 0; }
 
-bool CardEntity::IsPlayable() const { return TakesInput() && m_side == kSideBottom && m_state == kCardInHand; }
+bool CardEntity::IsPlayable() const { return TakesInput() && m_side == kSideBottom && m_state == kCardStateHand; }
 
 void CardEntity::SendToSeat(uint32_t code) { SendToParent(code, MessageData{}); }
 
@@ -136,12 +136,12 @@ int32_t CardEntity::ViewHeight() const { return m_core.GetViewHeight(); }
 
 void CardEntity::OnEnter()
 {
-    if (m_state == kCardInMeld) {
+    if (m_state == kCardStateMeld) {
         m_meldHover = 1;
         SendToParent(kSeatMeldEnter, MessageData::Word(GetControlId()));
         return;
     }
-    if (m_state == kCardFanXin && !SpriteIsMoving()) {
+    if (m_state == kCardStateFanXin && !SpriteIsMoving()) {
         m_world->GetSoundPlayer().PlayEffectFile(kTouchSound);
         if (Entity* sprite = Sprite())
             m_core.MoveEntityTo(sprite, sprite->GetX(), ViewHeight() / 3 - 10);
@@ -155,12 +155,12 @@ void CardEntity::OnEnter()
 
 void CardEntity::OnLeave()
 {
-    if (m_state == kCardInMeld) {
+    if (m_state == kCardStateMeld) {
         m_meldHover = 0;
         SendToParent(kSeatMeldLeave, MessageData::Word(GetControlId()));
         return;
     }
-    if (m_state == kCardFanXin && !SpriteIsMoving()) {
+    if (m_state == kCardStateFanXin && !SpriteIsMoving()) {
         if (Entity* sprite = Sprite())
             m_core.MoveEntityTo(sprite, sprite->GetX(), ViewHeight() / 3);
     }

@@ -15,14 +15,14 @@ class ZuzoZizoSystem;
 
 // Where a card is.
 enum CardState : int32_t {
-    kCardTaken = 0,    // taken out of the wall, not yet placed
-    kCardInWall = 1,
-    kCardInHand = 2,
-    kCardInMeld = 3,
-    kCardDiscarded = 4,
-    kCardOpen = 5,     // the card lying open for claims
-    kCardFanXin = 7,   // a face-down wall card offered at the turn-up step
-    kCardTurned = 8,   // the card turned up at that step
+    kCardStateTaken = 0,    // taken out of the wall, not yet placed
+    kCardStateWall = 1,
+    kCardStateHand = 2,
+    kCardStateMeld = 3,
+    kCardStateDiscard = 4,
+    kCardStateOpen = 5,     // the card lying open for claims
+    kCardStateFanXin = 7,   // a face-down wall card offered at the turn-up step
+    kCardStateTurned = 8,   // the card turned up at that step
 };
 
 // Screen sides of a seat.
@@ -128,7 +128,7 @@ private:
     int32_t m_cardId = -1;
     int32_t m_owner = -1;
     int32_t m_side = -1;
-    int32_t m_state = kCardInWall;
+    int32_t m_state = kCardStateWall;
     int32_t m_faceUp = 0;
     int32_t m_raised = 0;
     int32_t m_inputEnabled = 0;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "client/card_entity.h"
@@ -9,6 +10,7 @@
 #include "engine/foundation/engine_log.h"
 #include "engine/foundation/text_renderer.h"
 #include "engine/runtime/control_record.h"
+#include "engine/runtime/digit_counter.h"
 #include "engine/runtime/entity.h"
 #include "engine/runtime/entity_manager.h"
 #include "engine/runtime/image_frames.h"
@@ -48,6 +50,16 @@ void SeatEntity::RegisterHandlers()
     TextEntity::CreateCanvas(*board, 1, 1, 0, kNoTint);
     board->Place(m_world->GetScreen(), kBoardLayer);
     m_world->BindControl(m_record, board, kRecordBindFlags);
+    auto* counter = m_world->RegisterObject(std::make_unique<DigitCounter>());
+    m_counter = counter->GetControlId();
+    if (Entity* anchor = counter->GetAnchor())
+        m_world->AddChildEntity(board, anchor, kCardFollow);
+}
+
+DigitCounter* SeatEntity::Counter() const
+{
+    ControlRecord* record = m_counter && m_world ? m_world->FindControl(m_counter) : nullptr;
+    return record ? dynamic_cast<DigitCounter*>(record->object) : nullptr;
 }
 
 Entity* SeatEntity::Board() const { return m_record ? m_record->entity : nullptr; }
@@ -140,10 +152,10 @@ POINT SeatEntity::SlotOf(const CardEntity& card) const
 {
     const SeatFrame frame = Frame();
     switch (card.GetState()) {
-    case kCardInHand: return HandSlot(frame, card.GetPosition(), card.GetRow());
-    case kCardInMeld: return MeldSlot(frame, card.GetPosition(), card.GetRow());
-    case kCardDiscarded: return DiscardSlot(frame, card.GetPosition());
-    case kCardOpen: return OpenSlot(frame);
+    case kCardStateHand: return HandSlot(frame, card.GetPosition(), card.GetRow());
+    case kCardStateMeld: return MeldSlot(frame, card.GetPosition(), card.GetRow());
+    case kCardStateDiscard: return DiscardSlot(frame, card.GetPosition());
+    case kCardStateOpen: return OpenSlot(frame);
     default: return frame.anchor;
     }
 }
@@ -168,19 +180,19 @@ void SeatEntity::TakeCard(CardEntity* card, int32_t state, int32_t meld, int32_t
     card->SetState(state);
     card->UpdateFace();
     switch (state) {
-    case kCardInHand:
+    case kCardStateHand:
         CountHand();
         card->SetPosition(m_handCount - 1);
         break;
-    case kCardInMeld:
+    case kCardStateMeld:
         card->SetPosition(meld);
         card->SetRow(place);
         m_meldCount = meld + 1;
         break;
-    case kCardDiscarded:
+    case kCardStateDiscard:
         card->SetPosition(m_discardCount++);
         break;
-    case kCardOpen: card->SetPosition(0); break;
+    case kCardStateOpen: card->SetPosition(0); break;
     default: break;
     }
     OnChildrenChanged();
@@ -191,7 +203,7 @@ void SeatEntity::TakeMeldCard(CardEntity* card, int mode, double speed, uint32_t
     if (!card)
         return;
     TakeCard(card, card->GetState(), card->GetPosition(), card->GetRow());
-    if (card->GetState() == kCardInHand) {
+    if (card->GetState() == kCardStateHand) {
         card->SetPosition(m_columnCount);
         card->SetRow(0);
         const POINT slot = HandSlot(Frame(), card->GetPosition(), 0);
@@ -200,7 +212,7 @@ void SeatEntity::TakeMeldCard(CardEntity* card, int mode, double speed, uint32_t
             sprite->SetLayer(Board()->GetLayer() + 4 * card->GetPosition() + 104);
             sprite->Redraw();
         }
-    } else if (card->GetState() == kCardOpen) {
+    } else if (card->GetState() == kCardStateOpen) {
         PutOpen(card);
     }
 }
@@ -239,7 +251,7 @@ void SeatEntity::PutOpen(CardEntity* card)
 {
     if (!card)
         return;
-    card->SetState(kCardOpen);
+    card->SetState(kCardStateOpen);
     card->SetPosition(0);
     RebuildColumns();
     LayoutHand();
@@ -249,7 +261,7 @@ void SeatEntity::DiscardFromHand(int32_t card)
 {
     if (!IsCardId(card))
         return;
-    CardEntity* held = FindCard(card, kCardInHand);
+    CardEntity* held = FindCard(card, kCardStateHand);
     if (!held)
         return;
     held->SetCardId(card);
@@ -260,9 +272,9 @@ void SeatEntity::OpenToDiscardRow()
 {
     bool moved = false;
     ForEachCard([&](CardEntity& card) {
-        if (card.GetState() != kCardOpen)
+        if (card.GetState() != kCardStateOpen)
             return;
-        card.SetState(kCardDiscarded);
+        card.SetState(kCardStateDiscard);
         card.SetPosition(m_discardCount++);
         card.UpdateFace();
         moved = true;
@@ -277,7 +289,7 @@ void SeatEntity::AssignHandCards(const int32_t* cards, int n)
         return;
     int given = 0;
     ForEachCard([&](CardEntity& card) {
-        if (given >= n || card.GetState() != kCardInHand)
+        if (given >= n || card.GetState() != kCardStateHand)
             return;
         card.SetCardId(cards[given++]);
         card.SetFaceUp(1);
@@ -291,7 +303,7 @@ int SeatEntity::CountKind(int32_t card)
     if (!kind)
         return 0;
     int n = 0;
-    ForEachCard([&](CardEntity& c) { n += c.GetState() == kCardInHand && CardKindOf(c.GetCardId()) == kind; });
+    ForEachCard([&](CardEntity& c) { n += c.GetState() == kCardStateHand && CardKindOf(c.GetCardId()) == kind; });
     return n;
 }
 
@@ -301,7 +313,7 @@ int SeatEntity::ListHandCards(int32_t list[kSeatCardList])
         list[i] = -1;
     int n = 0;
     ForEachCard([&](CardEntity& card) {
-        if (card.GetState() == kCardInHand && n < kSeatCardList)
+        if (card.GetState() == kCardStateHand && n < kSeatCardList)
             list[n++] = card.GetCardId();
     });
     return n;
@@ -310,7 +322,7 @@ int SeatEntity::ListHandCards(int32_t list[kSeatCardList])
 int SeatEntity::CountHand()
 {
     int n = 0;
-    ForEachCard([&](CardEntity& card) { n += card.GetState() == kCardInHand; });
+    ForEachCard([&](CardEntity& card) { n += card.GetState() == kCardStateHand; });
     m_handCount = n;
     return n;
 }
@@ -318,7 +330,7 @@ int SeatEntity::CountHand()
 int SeatEntity::CountMeldQuads()
 {
     int n = 0;
-    ForEachCard([&](CardEntity& card) { n += card.GetState() == kCardInMeld && card.GetRow() == 3; });
+    ForEachCard([&](CardEntity& card) { n += card.GetState() == kCardStateMeld && card.GetRow() == 3; });
     return n;
 }
 
@@ -345,7 +357,7 @@ CardEntity* SeatEntity::FindLastHandCard()
     int before = 0;
     for (int i = 0; i < GetChildCount(); ++i) {
         CardEntity* c = CardAt(i);
-        if (!c || c->GetState() != kCardInHand)
+        if (!c || c->GetState() != kCardStateHand)
             continue;
         if (c->GetPosition() >= before)
             last = c;

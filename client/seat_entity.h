@@ -16,6 +16,7 @@
 #include "engine/runtime/mouse_state.h"
 #include "platform/base/win_types.h"
 
+class DigitCounter;
 class Entity;
 class ZuzoZizoSystem;
 
@@ -137,6 +138,8 @@ public:
     POINT SlotOf(const CardEntity& card) const;
 
     Entity* Board() const;
+    // The hu-xi and score counter beside the board; null before the seat is registered.
+    DigitCounter* Counter() const;
     int32_t GetSide() const { return m_side; }
     int32_t GetSeat() const { return m_seat; }
     double GetAngle() const { return m_angle; }
@@ -184,6 +187,7 @@ private:
     int32_t m_side = -1;
     int32_t m_seat = -1;
     SeatMarks m_marks;
+    int32_t m_counter = 0;  // control id of the hu-xi counter
     int32_t m_huTotal = 0;
     int32_t m_meldCount = 0;
     int32_t m_discardCount = 0;

@@ -70,7 +70,7 @@ void SeatEntity::SortHand()
     Bucket buckets[kKindVectorSize];
     std::vector<CardEntity*> overflow;  // past four of a kind: only a bad deal gives them
     ForEachCard([&](CardEntity& card) {
-        if (card.GetState() != kCardInHand)
+        if (card.GetState() != kCardStateHand)
             return;
         int kind = CardKindOf(card.GetCardId());
         if (!kind)
@@ -128,7 +128,7 @@ void SeatEntity::RebuildColumns()
     CountHand();
     std::vector<CardEntity*> hand;
     ForEachCard([&](CardEntity& card) {
-        if (card.GetState() == kCardInHand)
+        if (card.GetState() == kCardStateHand)
             hand.push_back(&card);
     });
     m_columns = {};
@@ -190,7 +190,7 @@ void SeatEntity::LayoutCard(CardEntity& card, bool timed)
         sprite->SetAlpha(1.0);
     };
     switch (card.GetState()) {
-    case kCardInHand:
+    case kCardStateHand:
         sprite->SetAngle(m_angle);
         if (timed && card.IsRaised()) {
             ImageEntity::SetTint(*sprite, kRaisedTint);
@@ -201,7 +201,7 @@ void SeatEntity::LayoutCard(CardEntity& card, bool timed)
         sprite->SetLayer(boardLayer + 4 * card.GetPosition() - card.GetRow() + 104);
         card.AnimateTo(slot.x, slot.y, timed ? kMoveTimedRedraw : kMoveAtOnce, kLayoutSpeed, 0);
         break;
-    case kCardDiscarded:
+    case kCardStateDiscard:
         if (m_side == kSideBottom) {
             sprite->SetAngle(m_angle);
             sprite->SetLayer(boardLayer + 100 - card.GetPosition());
@@ -212,7 +212,7 @@ void SeatEntity::LayoutCard(CardEntity& card, bool timed)
         ImageEntity::SetTint(*sprite, card.GetTint());
         card.AnimateTo(slot.x, slot.y, timed ? kMoveTimedRedraw : kMoveAtOnce, kLayoutSpeed, 0);
         break;
-    case kCardOpen:
+    case kCardStateOpen:
         sprite->SetAngle(m_angle + 90.0);
         sprite->SetAlpha(1.0);
         sprite->SetLayer(kOpenLayer);
@@ -222,7 +222,7 @@ void SeatEntity::LayoutCard(CardEntity& card, bool timed)
             card.UpdateFace();
         }
         break;
-    case kCardInMeld:
+    case kCardStateMeld:
         sprite->SetAngle(m_angle);
         ImageEntity::SetTint(*sprite, card.GetTint());
         sprite->SetLayer(boardLayer + card.GetPosition() - card.GetRow() + 50);
@@ -285,7 +285,7 @@ void SeatEntity::OnDrop()
 {
     CardEntity* card = CardOfControl(*m_world, m_dragCard);
     m_dragCard = 0;
-    if (!card || !HasChild(card->GetControlId()) || card->GetState() != kCardInHand) {
+    if (!card || !HasChild(card->GetControlId()) || card->GetState() != kCardStateHand) {
         LayoutHand();
         return;
     }
@@ -334,7 +334,7 @@ void SeatEntity::AutoDiscard()
     int candidates = 0;
     for (int i = 0; i < GetChildCount(); ++i) {
         CardEntity* card = CardAt(i);
-        if (!card || card->GetState() != kCardInHand || !IsCardId(card->GetCardId()))
+        if (!card || card->GetState() != kCardStateHand || !IsCardId(card->GetCardId()))
             continue;
         if (CountKind(card->GetCardId()) >= kLockSize || card->GetPosition() < candidates)
             continue;

@@ -4,8 +4,10 @@
 #include "client/meld_points.h"
 #include "client/seat_entity.h"
 #include "engine/runtime/control_record.h"
+#include "engine/runtime/digit_counter.h"
 #include "engine/runtime/entity.h"
 #include "engine/runtime/entity_manager.h"
+#include "engine/runtime/frame_sequence.h"
 #include "engine/runtime/image_entity.h"
 #include "engine/runtime/zuzo_zizo_system.h"
 
@@ -13,6 +15,10 @@ namespace {
 
 constexpr COLORREF kViewTint = 255;
 constexpr uint32_t kSystemCursor = 85;
+constexpr int32_t kMinusCode = 11;
+constexpr int32_t kPlusCode = 12;
+constexpr int32_t kUnitCode = 16;
+constexpr int32_t kRollPeriod = 40;
 
 }  // namespace
 
@@ -27,7 +33,7 @@ void SeatEntity::AddMeld(CardEntity* a, CardEntity* b, CardEntity* c, CardEntity
         if (ControlRecord* record = card->GetRecord())
             record->SetEventSlot(0, 0, 0, MessageData{});
         card->SetInputEnabled(0);
-        TakeCard(card, kCardInMeld, meld, k);
+        TakeCard(card, kCardStateMeld, meld, k);
     }
     m_meldCount = meld + 1;
     RebuildColumns();
@@ -46,10 +52,17 @@ void SeatEntity::ShowHuPoints(int32_t points)
 {
     m_world->GetSoundPlayer().PlayEffectFile("胡点.wav");
     m_huTotal += points;
+    DigitCounter* counter = Counter();
+    if (counter && counter->GetAnchor()) {
+        m_core.StopEntityApplies(counter->GetAnchor()->GetId(), 3, kCancelFreeMessage);
+        counter->RollTo(m_huTotal, 1, kRollPeriod, 0, MessageData{}, 0);
+    }
     if (Entity* effect = MarkEntity(m_marks.huEffect)) {
-        const POINT at = HuCounterPoint();
+        const Entity* anchor = counter ? counter->GetAnchor() : nullptr;
+        const POINT at = anchor ? POINT{anchor->GetX(), anchor->GetY()} : HuCounterPoint();
         m_core.MoveEntityTo(effect, at.x, at.y);
         effect->SetAngle(0.0);
+        FrameSetEntity::Play(*effect);
         m_core.ShowEntity(effect, 1);
     }
 }
@@ -57,10 +70,22 @@ void SeatEntity::ShowHuPoints(int32_t points)
 void SeatEntity::ResetHuPoints()
 {
     m_huTotal = 0;
-    if (Entity* effect = MarkEntity(m_marks.huEffect)) {
-        const POINT at = HuCounterPoint();
-        m_core.MoveEntityTo(effect, at.x, at.y);
+    const POINT at = HuCounterPoint();
+    if (DigitCounter* counter = Counter()) {
+        const Entity* board = Board();
+        counter->SetAngle(0.0);
+        if (board) {
+            // Beside the board as if it stood upright, then turned with it.
+            counter->MoveTo(board->GetX() + (m_side == kSideRight ? -125 : 125), board->GetY());
+            counter->RotateAbout(board->GetX(), board->GetY(), m_angle);
+        }
+        counter->SetValue(0);
+        counter->HideSign();
+        counter->HideUnit();
+        counter->Hide();
     }
+    if (Entity* effect = MarkEntity(m_marks.huEffect))
+        m_core.MoveEntityTo(effect, at.x, at.y);
 }
 
 POINT SeatEntity::HuCounterPoint() const
@@ -80,6 +105,8 @@ POINT SeatEntity::HuCounterPoint() const
 
 void SeatEntity::ShowHuCounter()
 {
+    if (DigitCounter* counter = Counter())
+        counter->Show();
     if (Entity* label = MarkEntity(m_marks.huLabel)) {
         const POINT at = HuCounterPoint();
         m_core.MoveEntityTo(label, m_side == kSideBottom ? at.x + 40 : at.x, m_side == kSideBottom ? at.y : at.y + 40);
@@ -89,16 +116,42 @@ void SeatEntity::ShowHuCounter()
 
 void SeatEntity::HideHuCounter()
 {
+    if (DigitCounter* counter = Counter())
+        counter->Hide();
     if (Entity* label = MarkEntity(m_marks.huLabel))
         m_core.ShowEntity(label, 0);
 }
 
-void SeatEntity::ShowScoreChange(int32_t /*change*/) {}
+void SeatEntity::ShowScoreChange(int32_t change)
+{
+    DigitCounter* counter = Counter();
+    if (!counter)
+        return;
+    const POINT at = GetAnchor();
+    counter->SetAngle(0.0);
+    counter->MoveTo(at.x, at.y);
+    const ImageRef* digits = &m_setup.plainDigits;
+    if (change < 0) {
+        counter->ShowSign(kMinusCode);
+        digits = &m_setup.lossDigits;
+    } else if (change > 0) {
+        counter->ShowSign(kPlusCode);
+        digits = &m_setup.winDigits;
+    } else {
+        counter->HideSign();
+    }
+    counter->ShowUnit(kUnitCode);
+    counter->SetValueAndStyle(change < 0 ? -change : change, *digits);
+    counter->SetAlpha(0.01);
+    counter->Show();
+    if (Entity* anchor = counter->GetAnchor())
+        m_core.ApplyFade(anchor, 0.03, 1.0, 0, 0, 0, MessageData{}, 0, 0);
+}
 
 void SeatEntity::SelectColumn(int32_t meld)
 {
     ForEachCard([&](CardEntity& card) {
-        if (card.GetState() == kCardInMeld && card.GetPosition() == meld) {
+        if (card.GetState() == kCardStateMeld && card.GetPosition() == meld) {
             card.SetMeldHover(1);
             card.UpdateFace();
         }
@@ -108,7 +161,7 @@ void SeatEntity::SelectColumn(int32_t meld)
 void SeatEntity::UnselectColumn(int32_t meld)
 {
     ForEachCard([&](CardEntity& card) {
-        if (card.GetState() == kCardInMeld && card.GetPosition() == meld) {
+        if (card.GetState() == kCardStateMeld && card.GetPosition() == meld) {
             card.SetMeldHover(0);
             card.UpdateFace();
         }
@@ -121,7 +174,7 @@ void SeatEntity::ViewDiscards(uint32_t code, const MessageData& data)
     const int32_t count = m_discardCount;
     if (code == kSeatViewRestore) {
         if (CardEntity* named = CardOfControl(*m_world, data.AsWord());
-            named && HasChild(named->GetControlId()) && named->GetState() == kCardDiscarded)
+            named && HasChild(named->GetControlId()) && named->GetState() == kCardStateDiscard)
             return;
         m_core.SendControlMessage(kEventViewDiscards, MessageData{}, 0, kDeliverQueued);
     } else {
@@ -129,7 +182,7 @@ void SeatEntity::ViewDiscards(uint32_t code, const MessageData& data)
     }
     ForEachCard([&](CardEntity& card) {
         Entity* sprite = card.Sprite();
-        if (!sprite || card.GetState() != kCardDiscarded)
+        if (!sprite || card.GetState() != kCardStateDiscard)
             return;
         const int32_t k = card.GetPosition();
         POINT at = DiscardSlot(frame, k);

@@ -73,12 +73,12 @@ TEST_F(CardEntityTest, InputSlotsFollowStateAndSide)
         std::vector<int> wanted;
     };
     const Case cases[] = {
-        {kSideBottom, kCardInHand, {kSlotEnter, kSlotLeave, kSlotLeftUp, kSlotRightUp, kSlotRightDrag}},
-        {kSideBottom, kCardInMeld, {kSlotEnter, kSlotLeave}},
-        {kSideBottom, kCardDiscarded, {}},
-        {kSideLeft, kCardInHand, {}},
-        {kSideRight, kCardInHand, {}},
-        {kSideRight, kCardInMeld, {}},
+        {kSideBottom, kCardStateHand, {kSlotEnter, kSlotLeave, kSlotLeftUp, kSlotRightUp, kSlotRightDrag}},
+        {kSideBottom, kCardStateMeld, {kSlotEnter, kSlotLeave}},
+        {kSideBottom, kCardStateDiscard, {}},
+        {kSideLeft, kCardStateHand, {}},
+        {kSideRight, kCardStateHand, {}},
+        {kSideRight, kCardStateMeld, {}},
     };
     for (const Case& c : cases) {
         card->SetSide(c.side);
@@ -109,12 +109,12 @@ TEST_F(CardEntityTest, LeftClickPlaysOnlyAPlayableCard)
         bool posted;
     };
     const Case cases[] = {
-        {12, 1, 1, kSideBottom, kCardInHand, 1, true},
-        {12, 1, 0, kSideBottom, kCardInHand, 1, false},  // input off: nothing at all
-        {12, 0, 1, kSideBottom, kCardInHand, 1, false},
-        {-1, 1, 1, kSideBottom, kCardInHand, 1, false},
-        {12, 1, 1, kSideLeft, kCardInHand, 0, false},    // may not be played
-        {12, 1, 1, kSideBottom, kCardInMeld, 0, false},
+        {12, 1, 1, kSideBottom, kCardStateHand, 1, true},
+        {12, 1, 0, kSideBottom, kCardStateHand, 1, false},  // input off: nothing at all
+        {12, 0, 1, kSideBottom, kCardStateHand, 1, false},
+        {-1, 1, 1, kSideBottom, kCardStateHand, 1, false},
+        {12, 1, 1, kSideLeft, kCardStateHand, 0, false},    // may not be played
+        {12, 1, 1, kSideBottom, kCardStateMeld, 0, false},
     };
     for (const Case& c : cases) {
         card->SetCardId(c.id);

@@ -62,7 +62,7 @@ protected:
         CardEntity* card = NewCard(int32_t(cards.size()));
         card->SetCardId(id);
         card->SetFaceUp(1);
-        seat.TakeCard(card, kCardInHand, 0, 0);
+        seat.TakeCard(card, kCardStateHand, 0, 0);
         return card;
     }
 

@@ -309,7 +309,7 @@ TEST_F(SeatEntityTest, AtMostOneCardLiesOpen)
     for (const int32_t id : {40, 41})
         Deal(*left, id);
     own->DiscardFromHand(1);
-    ASSERT_EQ(own->FindCard(1, kCardOpen)->GetState(), kCardOpen);
+    ASSERT_EQ(own->FindCard(1, kCardStateOpen)->GetState(), kCardStateOpen);
     EXPECT_EQ(own->CountHand(), 2);
     // The next discard: every seat's open card goes to its discard row first.
     own->OpenToDiscardRow();
@@ -318,14 +318,14 @@ TEST_F(SeatEntityTest, AtMostOneCardLiesOpen)
     left->DiscardFromHand(41);
     int open = 0;
     for (CardEntity* card : cards)
-        open += card->GetState() == kCardOpen;
+        open += card->GetState() == kCardStateOpen;
     EXPECT_EQ(open, 1);
-    EXPECT_EQ(own->FindCard(1, kCardDiscarded)->GetPosition(), 0);
+    EXPECT_EQ(own->FindCard(1, kCardStateDiscard)->GetPosition(), 0);
     EXPECT_EQ(own->GetDiscardCount(), 1);
     Settle();
     const POINT slot = DiscardSlot(own->Frame(), 0);
-    EXPECT_EQ(own->FindCard(1, kCardDiscarded)->Sprite()->GetX(), slot.x);
-    EXPECT_EQ(own->FindCard(1, kCardDiscarded)->Sprite()->GetY(), slot.y);
+    EXPECT_EQ(own->FindCard(1, kCardStateDiscard)->Sprite()->GetX(), slot.x);
+    EXPECT_EQ(own->FindCard(1, kCardStateDiscard)->Sprite()->GetY(), slot.y);
 }
 
 TEST_F(SeatEntityTest, CardsMoveBetweenSeatsAndMelds)
@@ -335,7 +335,7 @@ TEST_F(SeatEntityTest, CardsMoveBetweenSeatsAndMelds)
     CardEntity* a = Deal(*own, 4);
     CardEntity* b = Deal(*own, 14);
     CardEntity* c = Deal(*own, 9);
-    right->TakeCard(c, kCardInHand, 0, 0);
+    right->TakeCard(c, kCardStateHand, 0, 0);
     EXPECT_EQ(own->GetChildCount(), 2);
     EXPECT_EQ(right->GetChildCount(), 1);
     EXPECT_EQ(c->GetOwner(), 2);
@@ -350,7 +350,7 @@ TEST_F(SeatEntityTest, CardsMoveBetweenSeatsAndMelds)
     EXPECT_EQ(own->GetMeldCount(), 1);
     EXPECT_EQ(own->CountHand(), 0);
     for (CardEntity* card : {c, a, b}) {
-        EXPECT_EQ(card->GetState(), kCardInMeld);
+        EXPECT_EQ(card->GetState(), kCardStateMeld);
         EXPECT_EQ(card->GetPosition(), 0);
         EXPECT_FALSE(card->IsInputEnabled());
     }
@@ -383,12 +383,12 @@ TEST_F(SeatEntityTest, FindCardFallsBackToTheLastInItsColumnOrder)
     SeatEntity* left = NewSeat(1, kSideLeft, 25, 150);
     for (int i = 0; i < 4; ++i) {
         CardEntity* card = NewCard(i);
-        left->TakeCard(card, kCardInHand, 0, 0);  // hidden: no id
+        left->TakeCard(card, kCardStateHand, 0, 0);  // hidden: no id
     }
     left->RebuildColumns();
-    EXPECT_EQ(left->FindCard(33, kCardInHand), CardOfControl(World(), left->GetChild(3)));
+    EXPECT_EQ(left->FindCard(33, kCardStateHand), CardOfControl(World(), left->GetChild(3)));
     EXPECT_EQ(left->FindLastHandCard(), CardOfControl(World(), left->GetChild(3)));
-    EXPECT_EQ(left->FindCard(33, kCardInMeld), nullptr);
+    EXPECT_EQ(left->FindCard(33, kCardStateMeld), nullptr);
     int32_t list[kSeatCardList];
     EXPECT_EQ(left->ListHandCards(list), 4);
     EXPECT_EQ(list[0], -1);

@@ -1,0 +1,274 @@
+// The table scene's start on a skin, its layout at the view's size, the
+// logical screen of low windows, the seats' sides, and screenshots of the
+// table at rest with cards in hand, melds and discards.
+#include <gtest/gtest.h>
+
+#include "client/card_entity.h"
+#include "client/seat_entity.h"
+#include "client/table_scene.h"
+#include "engine/runtime/button_frame.h"
+#include "engine/runtime/digit_counter.h"
+#include "engine/runtime/image_state_button.h"
+#include "engine/runtime/text_button.h"
+#include "platform/gui/gdi.h"
+#include "tests/client/scene_fixture.h"
+
+namespace {
+
+using scenetest::SceneTest;
+
+class TableSceneTest : public SceneTest {};
+
+// Lays a hand on the table through the seats: the own seat's hand of 18
+// with a kan, a meld and discards; both other seats with hidden hands,
+// melds and discards; one card open.
+void LayAHand(TableScene& scene)
+{
+    int next = 0;
+    const auto take = [&](SeatEntity* seat, int32_t id, int32_t state, bool faceUp) {
+        CardEntity* card = scene.Card(next++);
+        card->SetCardId(id);
+        card->SetFaceUp(faceUp);
+        seat->TakeCard(card, state, 0, 0);
+        return card;
+    };
+    SeatEntity* own = scene.Seat(0);
+    SeatEntity* left = scene.Seat(1);
+    SeatEntity* right = scene.Seat(2);
+    for (const int32_t id : {0, 10, 20, 1, 41, 2, 12, 43, 4, 44, 5, 6, 46, 7, 8, 48, 9, 49})
+        take(own, id, kCardStateHand, true);
+    own->SortHand();
+    // Laid out before the meld: laying a meld rebuilds the columns from where
+    // the cards stand.
+    own->LayoutHandColumns();
+    CardEntity* a = take(own, 13, kCardStateHand, true);
+    CardEntity* b = take(own, 23, kCardStateHand, true);
+    CardEntity* c = take(own, 33, kCardStateHand, true);
+    own->AddMeld(a, b, c, nullptr);
+    for (const int32_t id : {15, 56, 77})
+        take(own, id, kCardStateDiscard, true);
+    for (SeatEntity* other : {left, right}) {
+        for (int i = 0; i < 14; ++i)
+            take(other, -1, kCardStateHand, false);
+        CardEntity* m1 = take(other, other == left ? 50 : 51, kCardStateHand, true);
+        CardEntity* m2 = take(other, other == left ? 60 : 61, kCardStateHand, true);
+        CardEntity* m3 = take(other, other == left ? 70 : 71, kCardStateHand, true);
+        other->AddMeld(m1, m2, m3, nullptr);
+        for (const int32_t id : {16, 26, 57, 67, 78, 38, 17, 27, 58})
+            take(other, other == left ? id : (id + 1) % 80, kCardStateDiscard, true);
+        other->RebuildColumns();
+    }
+    CardEntity* open = take(right, 3, kCardStateHand, true);
+    right->PutOpen(open);
+    for (SeatEntity* seat : {own, left, right})
+        seat->LayoutHandColumns();
+    // A hand is running: the start button has gone.
+    TableScene::ShowControl(scene.m_startButton, 0);
+}
+
+TEST_F(TableSceneTest, ALowWindowGetsATallLogicalScreen)
+{
+    UseTestSkin();
+    platform::SetSystemMetricForTest(SM_CXSCREEN, 1366);
+    platform::SetSystemMetricForTest(SM_CYSCREEN, 768);
+    StartScene(1366, 700);
+    struct Case {
+        int32_t height;
+        int32_t logicalWidth, logicalHeight, fixed;
+    };
+    const Case cases[] = {{649, 1280, 720, 1}, {650, 1366, 650, 0}, {500, 1280, 720, 1}, {900, 1366, 900, 0}};
+    for (const Case& c : cases) {
+        MemoryCanvas dc(1366, c.height, 0);
+        Scene().OnResize(&dc.dc, 1366, c.height);
+        EXPECT_EQ(Scene().GetLogicalWidth(), c.logicalWidth) << c.height;
+        EXPECT_EQ(Scene().GetLogicalHeight(), c.logicalHeight) << c.height;
+        EXPECT_EQ(Scene().IsLogicalSizeFixed(), c.fixed) << c.height;
+        EXPECT_EQ(Scene().GetDeviceHeight(), c.height);
+    }
+    platform::ResetSystemTables();
+}
+
+TEST_F(TableSceneTest, SeatsSitOnTheirSidesFromTheOwnChair)
+{
+    struct Case {
+        int own;
+        int left, right;
+    };
+    for (const Case c : {Case{0, 1, 2}, Case{1, 2, 0}, Case{2, 0, 1}}) {
+        LaunchFields fields = fwtest::PlayerFields(0, kUserId, c.own);
+        app->SetCommandLine(FormatLaunchString(fields));
+        ASSERT_EQ(app->ParseLaunchString(), 1);
+        EXPECT_EQ(Scene().SeatToSide(c.own), kSideBottom);
+        EXPECT_EQ(Scene().SeatToSide(c.left), kSideLeft) << c.own;
+        EXPECT_EQ(Scene().SeatToSide(c.right), kSideRight) << c.own;
+        EXPECT_EQ(Scene().SideToSeat(kSideLeft), c.left);
+        EXPECT_EQ(Scene().SideToSeat(kSideRight), c.right);
+        EXPECT_EQ(Scene().SideToSeat(kSideBottom), c.own);
+        EXPECT_EQ(Scene().SideToSeat(kSideTop), -1);
+        EXPECT_EQ(Scene().SeatToSide(3), -1);
+        EXPECT_EQ(Scene().NextTurnSeat(c.own), c.right);
+        EXPECT_EQ(Scene().PrevTurnSeat(c.own), c.left);
+    }
+    // A chair off this table (a launch string naming chair 5) seats nobody.
+    LaunchFields fields = fwtest::PlayerFields(0, kUserId, 5);
+    app->SetCommandLine(FormatLaunchString(fields));
+    ASSERT_EQ(app->ParseLaunchString(), 1);
+    EXPECT_EQ(Scene().OwnChair(), -1);
+    EXPECT_EQ(Scene().SeatToSide(0), -1);
+    EXPECT_EQ(Scene().Seat(5), nullptr);
+    EXPECT_EQ(Scene().Seat(-1), nullptr);
+    EXPECT_EQ(Scene().Card(80), nullptr);
+    EXPECT_EQ(Scene().Card(-1), nullptr);
+}
+
+TEST_F(TableSceneTest, LayoutPointsFollowTheView)
+{
+    UseTestSkin();
+    StartScene(1024, 768);
+    struct Size {
+        int32_t w, h;
+    };
+    for (const Size s : {Size{1024, 768}, Size{1280, 1000}}) {
+        MemoryCanvas dc(s.w, s.h, 0);
+        Scene().OnResize(&dc.dc, s.w, s.h);
+        Scene().OnLayout();
+        const int32_t w = s.w, h = s.h;
+        ASSERT_EQ(Scene().GetViewWidth(), w);
+        ASSERT_EQ(Scene().GetViewHeight(), h);
+        struct Point {
+            const char* what;
+            const Entity* entity;
+            int32_t x, y;
+        };
+        const Entity* askButton = Scene().m_askCardsButton->GetEntity();
+        const std::vector<Point> points = {
+            {"own seat", Scene().Seat(0)->Board(), w / 2, h - 25},
+            {"left seat", Scene().Seat(1)->Board(), 25, 150},
+            {"right seat", Scene().Seat(2)->Board(), w - 25, 150},
+            {"start button", Scene().m_startButton->GetEntity(), w / 2, h - 160},
+            {"ask-to-see button", askButton, askButton->GetWidth() / 2, h - askButton->GetHeight() / 2},
+            {"wait tip", Scene().m_waitTip, w / 2, h / 2},
+            {"auto-play banner", Scene().m_autoPlayBanner, w / 2, h / 2},
+            {"drawn-hand mark", Scene().m_drawnHandMark, w / 2, h / 3 + 63},
+            {"turn-up mark", Scene().m_fanXinWaitMark, w / 2, h / 3 - 103},
+            {"base score", Scene().m_baseScoreLabel, 2 * w / 5 - 30, 15},
+            {"base silver", Scene().m_baseSilverLabel, 3 * w / 5 - 10, 15},
+            {"screenshot button", Scene().m_screenshotButton->GetEntity(), w - 33, h - 15},
+            {"sort button", Scene().m_sortButton->GetEntity(), w - 100, h - 15},
+            {"auto-play button", Scene().m_autoPlayButton->GetEntity(), w - 167, h - 15},
+            {"wall label", Scene().m_wallLabel, w / 2 - 50, h / 3 - 103},
+            {"second wall label", Scene().m_wallLabel2, w / 2 + 50, h / 3 - 103},
+            {"wall counter", Scene().m_wallCounter->GetAnchor(), w / 2 - 18, h / 3 - 103},
+            {"seal", Scene().m_sealPicture, w / 2, h / 3 + 129},
+            {"relief button", Scene().m_reliefButton->GetEntity(), w / 2, h / 2},
+            {"base score counter", Scene().m_baseScoreCounter->GetAnchor(), 2 * w / 5, 15},
+            {"first wall card", Scene().Card(0)->Sprite(), w / 2 + 80, h / 3},
+            {"last wall card", Scene().Card(79)->Sprite(), w / 2 + 80 - 158, h / 3},
+        };
+        for (const Point& p : points) {
+            ASSERT_NE(p.entity, nullptr) << p.what;
+            EXPECT_EQ(p.entity->GetX(), p.x) << p.what << " at " << w << " x " << h;
+            EXPECT_EQ(p.entity->GetY(), p.y) << p.what << " at " << w << " x " << h;
+        }
+        // The action bar: beside the own hand, above the own seat.
+        const Entity* bar = Scene().m_actionBar->GetEntity();
+        const SeatEntity* own = Scene().Seat(0);
+        EXPECT_EQ(bar->GetX(), w / 2 + (bar->GetWidth() + 126) / 2 + 20);
+        EXPECT_EQ(bar->GetY(), own->Board()->GetTop() - (bar->GetHeight() + 1) / 2 - 231);
+        // The wall keeps its order: the lowest index stays rightmost.
+        EXPECT_GT(Scene().Card(0)->Sprite()->GetX(), Scene().Card(1)->Sprite()->GetX());
+    }
+}
+
+TEST_F(TableSceneTest, StartShowsTheStartButtonToAPlayerBetweenHands)
+{
+    UseTestSkin();
+    StartScene();
+    EXPECT_TRUE(Scene().m_startButton->IsVisible());
+    EXPECT_FALSE(Scene().m_askCardsButton->IsVisible());
+    EXPECT_TRUE(Scene().m_screenshotButton->IsVisible());
+    EXPECT_FALSE(Scene().m_sortButton->IsVisible());
+    EXPECT_FALSE(Scene().m_actionBar->IsVisible());
+    for (CardEntity* card : Scene().m_cards) {
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->GetState(), kCardStateWall);
+        EXPECT_TRUE(card->Sprite()->IsVisible());
+    }
+    for (int seat = 0; seat < kTableSeats; ++seat)
+        EXPECT_STREQ(Scene().Seat(seat)->GetName(), app->GetSeatRecord(seat)->name);
+}
+
+TEST_F(TableSceneTest, MissingCursorsAndSoundsDoNotStopTheTable)
+{
+    // The test skin has neither cursors nor sounds: both are logged or
+    // skipped, and the table starts.
+    UseTestSkin();
+    StartScene();
+    EXPECT_NE(NewLogLines().find("载入失败"), std::string::npos);
+    RunFrames(300);
+    EXPECT_TRUE(Scene().IsInitialised());
+}
+
+TEST_F(TableSceneTest, AMissingPackageEndsTheProgramWithAMessage)
+{
+    UseTestSkin();
+    std::filesystem::remove(std::filesystem::path(programDir) / "skins" / "Common" /
+                            platform::GbkToUtf8("等待操作.pps"));
+    EXPECT_EXIT(StartScene(), testing::ExitedWithCode(1), "");
+    EXPECT_NE(NewLogLines().find("等待操作"), std::string::npos);
+}
+
+TEST_F(TableSceneTest, TheTableAtRestOnTheTestSkin)
+{
+    UseTestSkin();
+    StartScene(1024, 768);
+    LayAHand(Scene());
+    Scene().m_actionBar->Show();
+    for (TextButton* button : Scene().m_actionButtons)
+        button->Show();
+    const QImage shot = Shot("table_test_skin.png");
+    // Each picture where it belongs: a face of the own hand, a back of the
+    // left hand, a discard face.
+    const auto near = [&](QPoint p, uint32_t colour) {
+        const QRgb c = shot.pixel(p);
+        const int r = int(colour >> 16 & 0xff), g = int(colour >> 8 & 0xff), b = int(colour & 0xff);
+        return std::abs(qRed(c) - r) < 24 && std::abs(qGreen(c) - g) < 24 && std::abs(qBlue(c) - b) < 24;
+    };
+    const SeatEntity* own = Scene().Seat(0);
+    const POINT slot = HandSlot(own->Frame(), 0, 0);
+    EXPECT_TRUE(near(QPoint(slot.x, slot.y + 40), testskin::FaceColour(1))) << "a small 1 at the left of the hand";
+    const POINT back = Scene().Seat(1)->Frame().anchor;
+    // The stack's last card lies on top, 21 pixels above the anchor; its
+    // middle is clear of the rims of the cards below.
+    EXPECT_TRUE(near(QPoint(back.x, back.y - 30), testskin::PictureColour(testskin::IndexOf("大字牌背面3"))))
+        << "a back on top of the left hand";
+}
+
+TEST_F(TableSceneTest, TheTableAtRestOnTheGeneratedSkin)
+{
+    const std::filesystem::path client = CLIENT_BUILD_DIR;
+    ASSERT_TRUE(std::filesystem::exists(client / "skins" / "Common" / "pal.quad"));
+    app->OverrideModuleDir(client.string() + "/");
+    UseSkinAt(client / "skins" / "Common");
+    StartScene(1024, 768);
+    const std::string log = NewLogLines();
+    EXPECT_EQ(log.find("未找到"), std::string::npos) << log;
+    EXPECT_EQ(log.find("载入失败"), std::string::npos) << log;
+    LayAHand(Scene());
+    Shot("table_generated_skin.png");
+    for (TextButton* button : Scene().m_actionButtons) {
+        button->Show();
+        button->SetEnabled(1);
+    }
+    Scene().m_actionBar->Show();
+    Scene().Seat(0)->ShowHuCounter();
+    Scene().Seat(0)->ShowHuPoints(12);
+    RunFrames(900);
+    Shot("table_generated_skin_claim.png");
+    MemoryCanvas small(1000, 649, 0);
+    Scene().OnResize(&small.dc, 1000, 649);
+    Scene().OnLayout();
+    Shot("table_generated_skin_low.png");
+}
+
+}  // namespace
