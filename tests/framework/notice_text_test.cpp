@@ -130,4 +130,21 @@ TEST_F(NoticeText, TheNoticeTimerRepeatsAtTheRoomsDelay)
     EXPECT_EQ(calls, (Calls{"chat.NoticeText <notify>1", "chat.NoticeText <notify>2"}));
 }
 
+TEST_F(NoticeText, ARoomWithoutANoticeDelayStartsNoNoticeTimer)
+{
+    for (int delay : {0, -5}) {
+        SCOPED_TRACE(delay);
+        Fresh("127.0.0.1:1");
+        app->SetRoomWord(kRoomWordNotifyDelay, delay);
+        ::SendMessage(frameWnd, WM_GAME_LOBBYDATA, 0, 0);
+        MSG enter;
+        ASSERT_TRUE(::PeekMessage(&enter, frameWnd, WM_GAME_ENTER, WM_GAME_ENTER, PM_REMOVE));
+        EXPECT_EQ(frame->GetTimerHandle(CGameFrameWnd::kNoticeTimer), 0u);
+        platform::AdvanceManualClock(60000);
+        platform::PumpMessages();
+        EXPECT_FALSE(frame->IsNoticeDownloadRunning());
+        EXPECT_TRUE(calls.empty());
+    }
+}
+
 }  // namespace
