@@ -89,6 +89,7 @@ ImageStateButton* TableScene::CreateLabelButton(const char* picture, uint32_t co
     if (tip && *tip) {
         button->SetTipText(ScriptValue::FromText(tip));
         button->SetEventSlot(kSlotHover, 91, MessageData::Text(tip));
+        button->SetEventSlot(kSlotLeave, 92, MessageData{});
     }
     return button;
 }
