@@ -27,36 +27,24 @@
 
 namespace gstest {
 
-using Bytes = std::vector<std::uint8_t>;
+using gameserver::Bytes;
 
 struct Message {
     std::uint32_t id = 0;
     Bytes data;
 };
 
-inline std::int32_t W(const Bytes& data, std::size_t offset)
-{
-    std::int32_t v = 0;
-    if (offset + 4 <= data.size())
-        std::memcpy(&v, data.data() + offset, 4);
-    return v;
-}
-
-inline void PutW(Bytes& data, std::size_t offset, std::int32_t v)
-{
-    if (data.size() < offset + 4)
-        data.resize(offset + 4, 0);
-    std::memcpy(data.data() + offset, &v, 4);
-}
+using gameserver::PutWord;
+using gameserver::WordAt;
 
 // The identity head of a game request: user, room, table, chair.
 inline Bytes Head(std::size_t size, int userId, int tableNo, int chair, int roomId = 300)
 {
     Bytes b(size, 0);
-    PutW(b, 0, userId);
-    PutW(b, 4, roomId);
-    PutW(b, 8, tableNo);
-    PutW(b, 12, chair);
+    PutWord(b, 0, userId);
+    PutWord(b, 4, roomId);
+    PutWord(b, 8, tableNo);
+    PutWord(b, 12, chair);
     return b;
 }
 
@@ -108,16 +96,8 @@ public:
     // The frames of a request: head, length and data through the codec.
     Bytes Frames(std::uint32_t id, const Bytes& data, bool awaitReply, LONG* serial)
     {
-        MessageRecord record{};
-        record.head[1] = id;
-        record.length = static_cast<std::int32_t>(data.size());
-        record.data = data.empty() ? nullptr : const_cast<unsigned char*>(data.data());
-        ByteBuffer body;
-        WriteMessageBody(record, &body);
-        PacketCodec codec(key_, 128, kMethodAes, 0);
-        codec.Transform(&body, kCodecEncode);
         ByteBuffer chunks;
-        ComposeChunks(&body, &chunks, kMaxChunk);
+        gameserver::EncodeMessageChunks(id, data, key_, &chunks);
         ByteBuffer frames;
         framing_.ComposeFrames(chunks, awaitReply, true, &frames, serial);
         return Bytes(frames.GetAt(0), frames.GetAt(0) + frames.GetLength());

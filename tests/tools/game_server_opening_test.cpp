@@ -101,17 +101,17 @@ TEST_P(GameServerOpening, TheDealDecidesTheFirstMove)
     const std::optional<Message> deal = player.NextOf(211040);
     ASSERT_TRUE(deal.has_value());
     for (int s = 0; s < kSeats; ++s)
-        EXPECT_EQ(W(deal->data, 340 + 4 * s), s == c.flagSeat ? c.flag : 0) << "opening flag of seat " << s;
+        EXPECT_EQ(WordAt(deal->data, 340 + 4 * s), s == c.flagSeat ? c.flag : 0) << "opening flag of seat " << s;
 
     if (c.then == Then::SeatDraws) {
         const bool bankerSweeps = c.flagSeat == c.banker;
-        EXPECT_EQ(W(deal->data, 56), bankerSweeps ? 0x401 : 0x101);
-        EXPECT_EQ(W(deal->data, 52), bankerSweeps ? NextSeat(c.banker) : c.banker);
+        EXPECT_EQ(WordAt(deal->data, 56), bankerSweeps ? 0x401 : 0x101);
+        EXPECT_EQ(WordAt(deal->data, 52), bankerSweeps ? NextSeat(c.banker) : c.banker);
         for (std::size_t i = 0; i < 8; ++i) {
-            const int id = W(deal->data, (i < 4 ? 364 : 412 - 16) + 16 * static_cast<std::size_t>(c.flagSeat) + 4 * i);
+            const int id = WordAt(deal->data, (i < 4 ? 364 : 412 - 16) + 16 * static_cast<std::size_t>(c.flagSeat) + 4 * i);
             EXPECT_EQ(KindOf(id), i < 4 ? 6 : 16) << "swept card " << i;
         }
-        EXPECT_EQ(W(deal->data, 352 + 4 * c.flagSeat), bankerSweeps ? -1 : deck.ids[61]) << "replacement card";
+        EXPECT_EQ(WordAt(deal->data, 352 + 4 * c.flagSeat), bankerSweeps ? -1 : deck.ids[61]) << "replacement card";
         if (!bankerSweeps) {
             // The banker, an automatic player, discards first; the client
             // passes what it is offered and draws when its turn comes.
@@ -121,20 +121,20 @@ TEST_P(GameServerOpening, TheDealDecidesTheFirstMove)
                 ASSERT_TRUE(m.has_value());
                 ASSERT_NE(m->id, 211080u);
                 if (m->id == 229160) {
-                    EXPECT_EQ(W(m->data, 0), c.drawer);
-                    EXPECT_EQ(W(m->data, 4), deck.ids[static_cast<std::size_t>(c.drawPosition)]);
+                    EXPECT_EQ(WordAt(m->data, 0), c.drawer);
+                    EXPECT_EQ(WordAt(m->data, 4), deck.ids[static_cast<std::size_t>(c.drawPosition)]);
                     return;
                 }
                 bool draw = m->id == 229165 && NextSeat(offerSeat) == 0;
                 if (m->id == 221170) {
-                    offerSeat = W(m->data, 4);
-                    if (W(m->data, 24) != 0) {
+                    offerSeat = WordAt(m->data, 4);
+                    if (WordAt(m->data, 24) != 0) {
                         Bytes pass = Head(40, kPlayerUser, kTable, 0);
-                        PutW(pass, 16, offerSeat);
-                        PutW(pass, 20, W(m->data, 84));
+                        PutWord(pass, 16, offerSeat);
+                        PutWord(pass, 20, WordAt(m->data, 84));
                         ASSERT_TRUE(player.Request(229005, pass).has_value());
                     }
-                    draw = NextSeat(offerSeat) == 0 && !W(m->data, 24) && !W(m->data, 28) && !W(m->data, 32);
+                    draw = NextSeat(offerSeat) == 0 && !WordAt(m->data, 24) && !WordAt(m->data, 28) && !WordAt(m->data, 32);
                 }
                 if (draw) {
                     Bytes body = Head(96, kPlayerUser, kTable, 0);
@@ -146,28 +146,28 @@ TEST_P(GameServerOpening, TheDealDecidesTheFirstMove)
         }
         const std::optional<Message> shown = player.NextOf(229160);
         ASSERT_TRUE(shown.has_value());
-        EXPECT_EQ(W(shown->data, 0), c.drawer);
-        EXPECT_EQ(W(shown->data, 4), deck.ids[static_cast<std::size_t>(c.drawPosition)]);
+        EXPECT_EQ(WordAt(shown->data, 0), c.drawer);
+        EXPECT_EQ(WordAt(shown->data, 4), deck.ids[static_cast<std::size_t>(c.drawPosition)]);
         return;
     }
 
     // A dealt win ends the hand before anybody moves.
     Bytes discard = Head(108, kPlayerUser, kTable, 0);
-    PutW(discard, 100, 1);
-    PutW(discard, 104, W(deal->data, 208));
+    PutWord(discard, 100, 1);
+    PutWord(discard, 104, WordAt(deal->data, 208));
     const std::optional<Message> refused = player.Request(221080, discard);
     ASSERT_TRUE(refused.has_value());
     EXPECT_EQ(refused->id, 1010u) << "a discard while a dealt win waits";
     if (c.then == Then::ClientClaims) {
         Bytes wrong = Head(48, kPlayerUser, kTable, 0);
-        PutW(wrong, 16, 0);
-        PutW(wrong, 20, -1);
-        PutW(wrong, 24, 0x2000000);
+        PutWord(wrong, 16, 0);
+        PutWord(wrong, 20, -1);
+        PutWord(wrong, 24, 0x2000000);
         const std::optional<Message> bad = player.Request(229080, wrong);
         ASSERT_TRUE(bad.has_value());
         EXPECT_EQ(bad->id, 1010u) << "a dealt win by a code the seat does not hold";
         Bytes hu = wrong;
-        PutW(hu, 24, c.flag);
+        PutWord(hu, 24, c.flag);
         const std::optional<Message> reply = player.Request(229080, hu);
         ASSERT_TRUE(reply.has_value());
         EXPECT_EQ(reply->id, 10u);
@@ -177,9 +177,9 @@ TEST_P(GameServerOpening, TheDealDecidesTheFirstMove)
     }
     const std::optional<Message> end = player.NextOf(211080);
     ASSERT_TRUE(end.has_value());
-    EXPECT_EQ(W(end->data, 680), c.flagSeat);
-    EXPECT_EQ(W(end->data, 0) & 0x200000, 0x200000) << "a dealt win counts as self-drawn";
-    EXPECT_EQ(W(end->data, 1308), 19) << "no card left the wall";
+    EXPECT_EQ(WordAt(end->data, 680), c.flagSeat);
+    EXPECT_EQ(WordAt(end->data, 0) & 0x200000, 0x200000) << "a dealt win counts as self-drawn";
+    EXPECT_EQ(WordAt(end->data, 1308), 19) << "no card left the wall";
 }
 
 INSTANTIATE_TEST_SUITE_P(Deals, GameServerOpening, ::testing::ValuesIn(kCases),

@@ -49,8 +49,8 @@ TEST_P(GameServerPlay, WholeHandEndsAsTheDeckDecides)
     ScriptedPlayer scripted(player, *c.deck, 0, kUsers, true);
     const HandResult result = scripted.Play();
     ASSERT_EQ(result.end.size(), 1544u);
-    EXPECT_EQ(W(result.end, 0), c.outcome);
-    EXPECT_EQ(W(result.end, 680), c.winner >= 0 ? c.winner : W(result.end, 680));
+    EXPECT_EQ(WordAt(result.end, 0), c.outcome);
+    EXPECT_EQ(WordAt(result.end, 680), c.winner >= 0 ? c.winner : WordAt(result.end, 680));
     if (c.winner < 0) {
         EXPECT_EQ(result.draws, 19);
     }
@@ -63,10 +63,10 @@ TEST_P(GameServerPlay, WholeHandEndsAsTheDeckDecides)
     ASSERT_TRUE(deal.has_value());
     ASSERT_EQ(deal->data.size(), 476u);
     for (std::size_t i = 0; i < 32; ++i)
-        EXPECT_EQ(W(deal->data, 208 + 4 * i), -1) << "looker's card " << i;
+        EXPECT_EQ(WordAt(deal->data, 208 + 4 * i), -1) << "looker's card " << i;
     for (std::size_t at = 196; at < 208; at += 4)
-        EXPECT_EQ(W(deal->data, at), W(scripted.deal(), at)) << "dealt count at " << at;
-    EXPECT_EQ(W(deal->data, 336), W(scripted.deal(), 336));
+        EXPECT_EQ(WordAt(deal->data, at), WordAt(scripted.deal(), at)) << "dealt count at " << at;
+    EXPECT_EQ(WordAt(deal->data, 336), WordAt(scripted.deal(), 336));
     const std::optional<Message> end = looker.NextOf(211080);
     ASSERT_TRUE(end.has_value());
     EXPECT_EQ(end->data, result.end);
@@ -87,7 +87,7 @@ TEST_F(GameServerTest, NextHandFollowsTheReadyWithTheNextBanker)
     EnterSeat(player, server->port(), kPlayerUser, 0);
     ScriptedPlayer scripted(player, kDrawnDeck, 0, kUsers, true);
     const HandResult first = scripted.Play(1);
-    ASSERT_EQ(W(first.end, 0), 2);
+    ASSERT_EQ(WordAt(first.end, 0), 2);
     // After a drawn hand the bank moves on to the next seat in turn order.
     const HandResult second = scripted.Play(2);
     EXPECT_EQ(scripted.banker(), NextSeat(kDrawnDeck.banker));

@@ -158,30 +158,30 @@ private:
     void OnReady(const Message& m)
     {
         ASSERT_EQ(m.data.size(), 32u);
-        const int chair = W(m.data, 12);
+        const int chair = WordAt(m.data, 12);
         ASSERT_TRUE(chair >= 0 && chair < kSeats);
-        EXPECT_EQ(W(m.data, 0), users_[chair]);
-        EXPECT_EQ(W(m.data, 8), kTable);
+        EXPECT_EQ(WordAt(m.data, 0), users_[chair]);
+        EXPECT_EQ(WordAt(m.data, 8), kTable);
     }
 
     void OnDeal(const Message& m)
     {
         ASSERT_EQ(m.data.size(), 476u);
-        const int banker = W(m.data, 44);
+        const int banker = WordAt(m.data, 44);
         ASSERT_TRUE(banker >= 0 && banker < kSeats);
         if (handNumber_ == 1) {
             EXPECT_EQ(banker, deck_.banker);
         }
         banker_ = banker;
-        EXPECT_EQ(W(m.data, 32), handNumber_);          // hand number
-        EXPECT_EQ(W(m.data, 52), banker);                // seat to act
-        EXPECT_EQ(W(m.data, 56), 0x101);                 // playing, the banker discards
-        EXPECT_EQ(W(m.data, 72), kTurnSeconds);          // turn clock
-        EXPECT_EQ(W(m.data, 156), kTurnSeconds);         // claim clock
+        EXPECT_EQ(WordAt(m.data, 32), handNumber_);          // hand number
+        EXPECT_EQ(WordAt(m.data, 52), banker);                // seat to act
+        EXPECT_EQ(WordAt(m.data, 56), 0x101);                 // playing, the banker discards
+        EXPECT_EQ(WordAt(m.data, 72), kTurnSeconds);          // turn clock
+        EXPECT_EQ(WordAt(m.data, 156), kTurnSeconds);         // claim clock
         for (int s = 0; s < kSeats; ++s) {
-            EXPECT_EQ(W(m.data, 196 + 4 * s), s == banker ? 21 : 20) << "cards of seat " << s;
-            EXPECT_EQ(W(m.data, 340 + 4 * s), 0) << "opening flags of seat " << s;
-            EXPECT_EQ(W(m.data, 352 + 4 * s), -1) << "replacement card of seat " << s;
+            EXPECT_EQ(WordAt(m.data, 196 + 4 * s), s == banker ? 21 : 20) << "cards of seat " << s;
+            EXPECT_EQ(WordAt(m.data, 340 + 4 * s), 0) << "opening flags of seat " << s;
+            EXPECT_EQ(WordAt(m.data, 352 + 4 * s), -1) << "replacement card of seat " << s;
         }
         wallNext_ = kFirstWallPosition;
         for (int s = 0; s < kSeats; ++s) {
@@ -193,9 +193,9 @@ private:
         const std::vector<int> positions = DealtPositions(banker, own_);
         for (std::size_t i = 0; i < 32; ++i) {
             const int want = i < positions.size() ? deck_.ids[static_cast<std::size_t>(positions[i])] : -1;
-            EXPECT_EQ(W(m.data, 208 + 4 * i), want) << "own card " << i;
+            EXPECT_EQ(WordAt(m.data, 208 + 4 * i), want) << "own card " << i;
         }
-        EXPECT_EQ(W(m.data, 336), deck_.ids[60]);  // the banker's 21st card, shown to all
+        EXPECT_EQ(WordAt(m.data, 336), deck_.ids[60]);  // the banker's 21st card, shown to all
         due_ = Due::Discard;
         turn_ = banker;
         Act();
@@ -204,7 +204,7 @@ private:
     void CheckOptions(const Bytes& data, std::size_t at, int offering, bool shown)
     {
         for (int s = 0; s < kSeats; ++s) {
-            const int w = W(data, at + 4 * static_cast<std::size_t>(s));
+            const int w = WordAt(data, at + 4 * static_cast<std::size_t>(s));
             options_[s] = w;
             EXPECT_EQ(w & ~0x70F, 0) << "option bits of seat " << s;
             EXPECT_EQ(w != 0, (w & 0x4) != 0) << "seat " << s << " may act exactly when it has an option";
@@ -226,10 +226,10 @@ private:
     {
         ASSERT_EQ(m.data.size(), 108u);
         ASSERT_EQ(due_, Due::Discard);
-        const int seat = W(m.data, 4);
-        const int card = W(m.data, 84);
+        const int seat = WordAt(m.data, 4);
+        const int card = WordAt(m.data, 84);
         EXPECT_EQ(seat, turn_);
-        EXPECT_EQ(W(m.data, 0), users_[seat]);
+        EXPECT_EQ(WordAt(m.data, 0), users_[seat]);
         if (seat == own_) {
             EXPECT_EQ(card, sentDiscard_);
         }
@@ -245,8 +245,8 @@ private:
     {
         ASSERT_EQ(m.data.size(), 56u);
         ASSERT_EQ(due_, Due::Draw);
-        const int seat = W(m.data, 0);
-        const int card = W(m.data, 4);
+        const int seat = WordAt(m.data, 0);
+        const int card = WordAt(m.data, 4);
         EXPECT_EQ(seat, turn_);
         ASSERT_LT(wallNext_, kDeck);
         EXPECT_EQ(card, deck_.ids[static_cast<std::size_t>(wallNext_)]) << "wall position " << wallNext_;
@@ -255,16 +255,16 @@ private:
         if (seat == own_) {
             EXPECT_EQ(m.data, drawReply_) << "the draw's reply carries the shown card's record";
         }
-        const int own = W(m.data, 12 + 4 * seat);
+        const int own = WordAt(m.data, 12 + 4 * seat);
         if (own & 0xF0) {
             // The card made a meld with the seat's own cards at once.
             ++result.melds;
             for (int s = 0; s < kSeats; ++s)
                 if (s != seat) {
-                    EXPECT_EQ(W(m.data, 12 + 4 * s), 0);
+                    EXPECT_EQ(WordAt(m.data, 12 + 4 * s), 0);
                 }
             for (std::size_t i = 0; i < 4; ++i) {
-                const int id = W(m.data, 24 + 4 * i);
+                const int id = WordAt(m.data, 24 + 4 * i);
                 if (id >= 0 && id != card && !(own & 0x80)) {
                     EXPECT_EQ(hands_[seat].erase(id), 1u) << "meld card " << id << " was in the hand";
                 }
@@ -273,7 +273,7 @@ private:
             return;
         }
         for (std::size_t i = 0; i < 4; ++i) {
-            EXPECT_EQ(W(m.data, 24 + 4 * i), -1);
+            EXPECT_EQ(WordAt(m.data, 24 + 4 * i), -1);
         }
         offerSeat_ = seat;
         offerCard_ = card;
@@ -302,8 +302,8 @@ private:
     {
         const bool hu = takeHu_ && (options_[own_] & 0x8);
         Bytes body = Head(hu ? 48 : 40, users_[own_], kTable, own_);
-        PutW(body, 16, offerSeat_);
-        PutW(body, 20, offerCard_);
+        PutWord(body, 16, offerSeat_);
+        PutWord(body, 20, offerCard_);
         const std::optional<Message> reply = c_.Request(hu ? 229080 : 229005, body);
         ASSERT_TRUE(reply.has_value());
         // A claim that outranks the answer may have gone ahead meanwhile: the
@@ -317,8 +317,8 @@ private:
         ASSERT_EQ(m.data.size(), 8u);
         EXPECT_TRUE(offerOpen_) << "settled an offer nobody could claim";
         EXPECT_FALSE(late_) << "the refused answer was not outranked";
-        EXPECT_EQ(W(m.data, 0), offerSeat_);
-        EXPECT_EQ(W(m.data, 4), offerCard_);
+        EXPECT_EQ(WordAt(m.data, 0), offerSeat_);
+        EXPECT_EQ(WordAt(m.data, 4), offerCard_);
         offerOpen_ = false;
         Act();
     }
@@ -327,42 +327,42 @@ private:
     {
         ++result.melds;
         late_ = false;
-        const int seat = W(m.data, 12);
+        const int seat = WordAt(m.data, 12);
         ASSERT_TRUE(seat >= 0 && seat < kSeats);
         EXPECT_TRUE(offerOpen_);
         EXPECT_NE(options_[seat], 0) << "a claim by a seat that was offered nothing";
-        EXPECT_EQ(W(m.data, 0), users_[seat]);
-        EXPECT_EQ(W(m.data, 16), offerSeat_);
-        EXPECT_EQ(W(m.data, 20), offerCard_);
+        EXPECT_EQ(WordAt(m.data, 0), users_[seat]);
+        EXPECT_EQ(WordAt(m.data, 16), offerSeat_);
+        EXPECT_EQ(WordAt(m.data, 20), offerCard_);
         std::vector<int> fromHand;
         int flags = 0;
         switch (m.id) {
         case 229185:
             ASSERT_EQ(m.data.size(), 64u);
             EXPECT_TRUE(options_[seat] & 0x2);
-            fromHand = {W(m.data, 24), W(m.data, 28)};
+            fromHand = {WordAt(m.data, 24), WordAt(m.data, 28)};
             break;
         case 229190: {
             ASSERT_EQ(m.data.size(), 84u);
             EXPECT_TRUE(options_[seat] & 0x1);
-            fromHand = {W(m.data, 24), W(m.data, 28)};
-            const int further = W(m.data, 60);
+            fromHand = {WordAt(m.data, 24), WordAt(m.data, 28)};
+            const int further = WordAt(m.data, 60);
             ASSERT_TRUE(further >= 0 && further <= 2);
             for (int j = 0; j < further; ++j)
                 for (std::size_t i = 0; i < 3; ++i)
-                    fromHand.push_back(W(m.data, 36 + 12 * static_cast<std::size_t>(j) + 4 * i));
+                    fromHand.push_back(WordAt(m.data, 36 + 12 * static_cast<std::size_t>(j) + 4 * i));
             break;
         }
         case 229195:
             ASSERT_EQ(m.data.size(), 64u);
             EXPECT_TRUE(options_[seat] & 0x200);
-            fromHand = {W(m.data, 24), W(m.data, 28), W(m.data, 32)};
-            flags = W(m.data, 36);
+            fromHand = {WordAt(m.data, 24), WordAt(m.data, 28), WordAt(m.data, 32)};
+            flags = WordAt(m.data, 36);
             break;
         default:
             ASSERT_EQ(m.data.size(), 64u);
             EXPECT_TRUE(options_[seat] & 0x500);
-            flags = W(m.data, 36);
+            flags = WordAt(m.data, 36);
             break;
         }
         for (int id : fromHand) {
@@ -389,12 +389,12 @@ private:
     void OnEnd(const Message& m)
     {
         ASSERT_EQ(m.data.size(), 1544u);
-        const int outcome = W(m.data, 0);
+        const int outcome = WordAt(m.data, 0);
         for (int s = 0; s < kSeats; ++s) {
-            EXPECT_EQ(W(m.data, 832 + 4 * s), static_cast<int>(hands_[s].size())) << "cards left to seat " << s;
+            EXPECT_EQ(WordAt(m.data, 832 + 4 * s), static_cast<int>(hands_[s].size())) << "cards left to seat " << s;
             std::vector<int> listed;
             for (std::size_t i = 0; i < 32; ++i) {
-                const int id = W(m.data, 844 + 128 * static_cast<std::size_t>(s) + 4 * i);
+                const int id = WordAt(m.data, 844 + 128 * static_cast<std::size_t>(s) + 4 * i);
                 if (id < 0)
                     break;
                 listed.push_back(id);
@@ -403,38 +403,38 @@ private:
         }
         int changes = 0;
         for (int s = 0; s < kSeats; ++s)
-            changes += W(m.data, 288 + 4 * s);
+            changes += WordAt(m.data, 288 + 4 * s);
         EXPECT_EQ(changes, 0) << "the score changes of a hand sum to zero";
         if (outcome == 2) {
             for (std::size_t i = 0; i < 20; ++i) {
-                EXPECT_EQ(W(m.data, 1228 + 4 * i), -1) << "undrawn card " << i << " of a drawn hand";
+                EXPECT_EQ(WordAt(m.data, 1228 + 4 * i), -1) << "undrawn card " << i << " of a drawn hand";
             }
-            EXPECT_EQ(W(m.data, 1308), 0);
+            EXPECT_EQ(WordAt(m.data, 1308), 0);
             for (std::size_t at = 1348; at < 1544; at += 4) {
-                EXPECT_EQ(W(m.data, at), 0) << "winner block word at " << at;
+                EXPECT_EQ(WordAt(m.data, at), 0) << "winner block word at " << at;
             }
             for (int s = 0; s < kSeats; ++s) {
-                EXPECT_EQ(W(m.data, 288 + 4 * s), 0);
+                EXPECT_EQ(WordAt(m.data, 288 + 4 * s), 0);
             }
             return;
         }
         EXPECT_NE(outcome & 0x700000, 0) << "a hu names its situation";
-        const int winner = W(m.data, 680);
+        const int winner = WordAt(m.data, 680);
         ASSERT_TRUE(winner >= 0 && winner < kSeats);
-        EXPECT_EQ(W(m.data, 1348), winner);
+        EXPECT_EQ(WordAt(m.data, 1348), winner);
         for (int s = 0; s < kSeats; ++s) {
-            EXPECT_EQ(W(m.data, 660 + 4 * s), s == winner ? 1 : 0) << "hu mark of seat " << s;
+            EXPECT_EQ(WordAt(m.data, 660 + 4 * s), s == winner ? 1 : 0) << "hu mark of seat " << s;
         }
-        EXPECT_EQ(W(m.data, 1348 + 176), W(m.data, 644 + 4 * winner)) << "the winner block's win score";
-        EXPECT_GT(W(m.data, 288 + 4 * winner), 0);
+        EXPECT_EQ(WordAt(m.data, 1348 + 176), WordAt(m.data, 644 + 4 * winner)) << "the winner block's win score";
+        EXPECT_GT(WordAt(m.data, 288 + 4 * winner), 0);
         const int undrawn = kDeck - wallNext_;
-        EXPECT_EQ(W(m.data, 1308), undrawn);
+        EXPECT_EQ(WordAt(m.data, 1308), undrawn);
         for (int i = 0; i < 20; ++i) {
             const int want = i < undrawn ? deck_.ids[static_cast<std::size_t>(wallNext_ + i)] : -1;
-            EXPECT_EQ(W(m.data, 1228 + 4 * static_cast<std::size_t>(i)), want) << "undrawn card " << i;
+            EXPECT_EQ(WordAt(m.data, 1228 + 4 * static_cast<std::size_t>(i)), want) << "undrawn card " << i;
         }
         if (outcome & 0x100000) {
-            EXPECT_EQ(W(m.data, 676), offerSeat_) << "the discarding seat loses";
+            EXPECT_EQ(WordAt(m.data, 676), offerSeat_) << "the discarding seat loses";
         }
     }
 
@@ -464,12 +464,12 @@ private:
                 }
         ASSERT_GE(pick, 0);
         Bytes body = Head(108, users_[own_], kTable, own_);
-        PutW(body, 20, kTable);
-        PutW(body, 24, own_);
-        PutW(body, 28, users_[own_]);
-        PutW(body, 80, 1);
-        PutW(body, 100, 1);
-        PutW(body, 104, pick);
+        PutWord(body, 20, kTable);
+        PutWord(body, 24, own_);
+        PutWord(body, 28, users_[own_]);
+        PutWord(body, 80, 1);
+        PutWord(body, 100, 1);
+        PutWord(body, 104, pick);
         sentDiscard_ = pick;
         const std::optional<Message> reply = c_.Request(221080, body);
         ASSERT_TRUE(reply.has_value());
@@ -482,9 +482,9 @@ private:
     void Draw()
     {
         Bytes body = Head(96, users_[own_], kTable, own_);
-        PutW(body, 20, kTable);
-        PutW(body, 24, own_);
-        PutW(body, 28, users_[own_]);
+        PutWord(body, 20, kTable);
+        PutWord(body, 24, own_);
+        PutWord(body, 28, users_[own_]);
         const std::optional<Message> reply = c_.Request(229000, body);
         ASSERT_TRUE(reply.has_value());
         EXPECT_EQ(reply->id, 10u);

@@ -15,19 +15,19 @@ Bytes DiscardBody(const ScriptedPlayer& p, int card, int chair = -1, int user = 
 {
     chair = chair < 0 ? p.chair() : chair;
     Bytes body = Head(108, user < 0 ? p.user(p.chair()) : user, kTable, chair);
-    PutW(body, 20, kTable);
-    PutW(body, 24, chair);
-    PutW(body, 80, 1);
-    PutW(body, 100, 1);
-    PutW(body, 104, card);
+    PutWord(body, 20, kTable);
+    PutWord(body, 24, chair);
+    PutWord(body, 80, 1);
+    PutWord(body, 100, 1);
+    PutWord(body, 104, card);
     return body;
 }
 
 Bytes DrawBody(const ScriptedPlayer& p)
 {
     Bytes body = Head(96, p.user(p.chair()), kTable, p.chair());
-    PutW(body, 20, kTable);
-    PutW(body, 24, p.chair());
+    PutWord(body, 20, kTable);
+    PutWord(body, 24, p.chair());
     return body;
 }
 
@@ -36,10 +36,10 @@ Bytes ClaimBody(const ScriptedPlayer& p, std::size_t size, int source, int card,
                 int chair = -1)
 {
     Bytes body = Head(size, p.user(p.chair()), kTable, chair < 0 ? p.chair() : chair);
-    PutW(body, 16, source);
-    PutW(body, 20, card);
+    PutWord(body, 16, source);
+    PutWord(body, 20, card);
     for (std::size_t i = 0; i < cards.size(); ++i)
-        PutW(body, 24 + 4 * i, cards[i]);
+        PutWord(body, 24 + 4 * i, cards[i]);
     body.resize(size);
     return body;
 }
@@ -86,14 +86,14 @@ const BadRequest kAtOwnTurn[] = {
     {"a discard of no cards", 221080,
      [](const ScriptedPlayer& p) {
          Bytes b = DiscardBody(p, *p.Hand(p.chair()).begin());
-         PutW(b, 100, 0);
+         PutWord(b, 100, 0);
          b.resize(104);
          return b;
      }},
     {"a discard counting more cards than it holds", 221080,
      [](const ScriptedPlayer& p) {
          Bytes b = DiscardBody(p, *p.Hand(p.chair()).begin());
-         PutW(b, 100, 2);
+         PutWord(b, 100, 2);
          return b;
      }},
 };
@@ -109,7 +109,7 @@ const BadRequest kOnOffer[] = {
     {"a four on a meld the seat does not show", 229049,
      [](const ScriptedPlayer& p) {
          Bytes b = ClaimBody(p, 64, p.offerSeat(), p.offerCard(), CardsOf(p, p.chair(), 3));
-         PutW(b, 36, 1024);
+         PutWord(b, 36, 1024);
          return b;
      }},
     {"a hu on a card that is not open", 229080,

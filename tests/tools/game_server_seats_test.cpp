@@ -14,9 +14,9 @@ constexpr int kSecondUser = 1002;
 Bytes GameMessage(int userId, int chair, std::int32_t subCode, const Bytes& payload)
 {
     Bytes body = Head(40 + payload.size(), userId, kTable, chair);
-    PutW(body, 16, -2);
-    PutW(body, 20, 77);
-    PutW(body, 24, subCode);
+    PutWord(body, 16, -2);
+    PutWord(body, 20, 77);
+    PutWord(body, 24, subCode);
     body[36] = static_cast<std::uint8_t>(payload.size() & 0xff);
     body[37] = static_cast<std::uint8_t>(payload.size() >> 8);
     std::copy(payload.begin(), payload.end(), body.begin() + 38);
@@ -39,13 +39,13 @@ protected:
         a.Post(kReqSendStart, Head(32, kPlayerUser, kTable, 0));
         const std::optional<Message> ready = b.NextOf(201160);
         ASSERT_TRUE(ready.has_value());
-        EXPECT_EQ(W(ready->data, 0), kPlayerUser);
-        EXPECT_EQ(W(ready->data, 12), 0);
+        EXPECT_EQ(WordAt(ready->data, 0), kPlayerUser);
+        EXPECT_EQ(WordAt(ready->data, 12), 0);
         b.Post(kReqSendStart, Head(32, kSecondUser, kTable, 1));
         for (WireClient* c : {&a, &b}) {
             const std::optional<Message> deal = c->NextOf(211040);
             ASSERT_TRUE(deal.has_value());
-            EXPECT_EQ(W(deal->data, 32), handNumber);
+            EXPECT_EQ(WordAt(deal->data, 32), handNumber);
         }
     }
 
@@ -75,9 +75,9 @@ TEST_P(GameServerLeaving, PlayerLeavingARunningHandEndsTheTablesGame)
     }
     const std::optional<Message> closed = b.NextOf(211000);
     ASSERT_TRUE(closed.has_value());
-    EXPECT_EQ(W(closed->data, 0), kPlayerUser);
-    EXPECT_EQ(W(closed->data, 4), 0);  // the chair that left
-    EXPECT_EQ(W(closed->data, 8), 0);  // no forced quit
+    EXPECT_EQ(WordAt(closed->data, 0), kPlayerUser);
+    EXPECT_EQ(WordAt(closed->data, 4), 0);  // the chair that left
+    EXPECT_EQ(WordAt(closed->data, 8), 0);  // no forced quit
     const std::optional<Message> running = b.Request(kReqHandRunning, Head(32, kSecondUser, kTable, 1));
     ASSERT_TRUE(running.has_value());
     EXPECT_EQ(running->id, static_cast<std::uint32_t>(kReplyOk));
@@ -135,17 +135,17 @@ TEST_F(GameServerSeats, GameMessagesGoToTheTableWithTheSendersIdentity)
     const std::optional<Message> list = a.NextOf(229500);
     ASSERT_TRUE(list.has_value());
     ASSERT_EQ(list->data.size(), 52u);
-    EXPECT_EQ(W(list->data, 24), 19840334);
+    EXPECT_EQ(WordAt(list->data, 24), 19840334);
     EXPECT_EQ(list->data[36], 12);
     for (std::size_t s = 0; s < 3; ++s)
-        EXPECT_EQ(W(list->data, 38 + 4 * s), 1) << "seat " << s;
+        EXPECT_EQ(WordAt(list->data, 38 + 4 * s), 1) << "seat " << s;
     // None of the refused ones reached the other seat: the next it gets is
     // the next one sent.
     const Bytes back = {0, 0, 0, 0};
     a.Post(229500, GameMessage(kPlayerUser, 0, 19840329, back));
     const std::optional<Message> next = b.NextOf(229500);
     ASSERT_TRUE(next.has_value());
-    EXPECT_EQ(W(next->data, 24), 19840329);
+    EXPECT_EQ(WordAt(next->data, 24), 19840329);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "tools/game_server/game_host.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "framework/request_records.h"
 #include "platform/base/clock.h"
@@ -92,10 +91,7 @@ void GameHost::OnRequest(const GameSeat& seat, std::uint32_t id, const Bytes& bo
     GameTable& table = Table(seat.tableNo);
     std::vector<Outgoing> out;
     if (id == static_cast<std::uint32_t>(kReqSendStart)) {
-        std::int32_t roomId = 0;
-        if (body.size() >= 8)
-            std::memcpy(&roomId, body.data() + 4, 4);
-        table.Ready(seat.chair, seat.userId, roomId, &out);
+        table.Ready(seat.chair, seat.userId, WordAt(body, 4), &out);
     } else if (id == kReqGameMessage || id == kReqServerMessage) {
         OnGameMessage(seat, id, body, reply, &out);
     } else {

@@ -13,19 +13,6 @@ constexpr std::size_t kClaimRecordSize = sizeof(ZiPaiClaimRecord);
 constexpr std::size_t kGameMessageLengthAt = 36;
 constexpr std::size_t kGameMessagePayloadAt = 38;
 
-std::int32_t WordAt(const Bytes& data, std::size_t offset)
-{
-    std::int32_t v = 0;
-    if (offset + 4 <= data.size())
-        std::memcpy(&v, data.data() + offset, 4);
-    return v;
-}
-
-void SetWord(Bytes& data, std::size_t offset, std::int32_t v)
-{
-    std::memcpy(data.data() + offset, &v, 4);
-}
-
 // The size each request must have; 0 for those whose size depends on a count.
 std::size_t FixedSize(std::uint32_t id)
 {
@@ -99,12 +86,12 @@ namespace {
 Bytes MoveHead(std::size_t size, int userId, int tableNo, int chair)
 {
     Bytes r(size, 0);
-    SetWord(r, 0, userId);
-    SetWord(r, 8, tableNo);
-    SetWord(r, 12, chair);
-    SetWord(r, 20, tableNo);
-    SetWord(r, 24, chair);
-    SetWord(r, 28, userId);
+    PutWord(r, 0, userId);
+    PutWord(r, 8, tableNo);
+    PutWord(r, 12, chair);
+    PutWord(r, 20, tableNo);
+    PutWord(r, 24, chair);
+    PutWord(r, 28, userId);
     return r;
 }
 
@@ -113,9 +100,9 @@ Bytes MoveHead(std::size_t size, int userId, int tableNo, int chair)
 Bytes DiscardRequestBody(int userId, int tableNo, int chair, int card)
 {
     Bytes r = MoveHead(kDiscardHeadSize + 4, userId, tableNo, chair);
-    SetWord(r, 80, 1);
-    SetWord(r, 100, 1);
-    SetWord(r, kDiscardHeadSize, card);
+    PutWord(r, 80, 1);
+    PutWord(r, 100, 1);
+    PutWord(r, kDiscardHeadSize, card);
     return r;
 }
 
@@ -128,9 +115,9 @@ Bytes ClaimRequestBody(std::uint32_t id, int userId, int tableNo, const ZiPaiCla
 {
     const std::size_t size = FixedSize(id);
     Bytes r = ClaimRecordBody(claim, size);
-    SetWord(r, 0, userId);
-    SetWord(r, 4, 0);
-    SetWord(r, 8, tableNo);
+    PutWord(r, 0, userId);
+    PutWord(r, 4, 0);
+    PutWord(r, 8, tableNo);
     // Past the cards each request names only zeros follow, but for a chi's
     // further combinations, a peng's -1 and a four's move word.
     std::size_t cardsEnd = 36;
@@ -143,51 +130,51 @@ Bytes ClaimRequestBody(std::uint32_t id, int userId, int tableNo, const ZiPaiCla
     else if (id == kReqFourOnMeld)
         cardsEnd = 40;
     for (std::size_t offset = cardsEnd; offset < size; offset += 4)
-        SetWord(r, offset, 0);
+        PutWord(r, offset, 0);
     if (id == kReqPeng)
-        SetWord(r, 32, -1);
+        PutWord(r, 32, -1);
     return r;
 }
 
 Bytes ReadyRecord(int userId, int roomId, int tableNo, int chair)
 {
     Bytes r(32, 0);
-    SetWord(r, 0, userId);
-    SetWord(r, 4, roomId);
-    SetWord(r, 8, tableNo);
-    SetWord(r, 12, chair);
+    PutWord(r, 0, userId);
+    PutWord(r, 4, roomId);
+    PutWord(r, 8, tableNo);
+    PutWord(r, 12, chair);
     return r;
 }
 
 Bytes DiscardRecord(int userId, int tableNo, int seat, const int options[3], int card)
 {
     Bytes r(kDiscardHeadSize + 4, 0);
-    SetWord(r, 0, userId);
-    SetWord(r, 4, seat);
-    SetWord(r, 8, tableNo);
+    PutWord(r, 0, userId);
+    PutWord(r, 4, seat);
+    PutWord(r, 8, tableNo);
     for (int s = 0; s < 3; ++s)
-        SetWord(r, 24 + 4 * static_cast<std::size_t>(s), options[s]);
-    SetWord(r, 84, card);
+        PutWord(r, 24 + 4 * static_cast<std::size_t>(s), options[s]);
+    PutWord(r, 84, card);
     return r;
 }
 
 Bytes ShownCardRecord(int seat, int card, const int options[3], const int meldCards[4])
 {
     Bytes r(kDrawReplySize, 0);
-    SetWord(r, 0, seat);
-    SetWord(r, 4, card);
+    PutWord(r, 0, seat);
+    PutWord(r, 4, card);
     for (int s = 0; s < 3; ++s)
-        SetWord(r, 12 + 4 * static_cast<std::size_t>(s), options[s]);
+        PutWord(r, 12 + 4 * static_cast<std::size_t>(s), options[s]);
     for (int i = 0; i < 4; ++i)
-        SetWord(r, 24 + 4 * static_cast<std::size_t>(i), meldCards[i]);
+        PutWord(r, 24 + 4 * static_cast<std::size_t>(i), meldCards[i]);
     return r;
 }
 
 Bytes PassedRecord(int seat, int card)
 {
     Bytes r(8, 0);
-    SetWord(r, 0, seat);
-    SetWord(r, 4, card);
+    PutWord(r, 0, seat);
+    PutWord(r, 4, card);
     return r;
 }
 
@@ -203,28 +190,28 @@ Bytes FourRecord(const ZiPaiClaimRecord& claim, const int three[3], int flags)
 {
     Bytes r = ClaimRecordBody(claim, kFourSize);
     for (int i = 0; i < 3; ++i)
-        SetWord(r, 24 + 4 * static_cast<std::size_t>(i), three[i]);
+        PutWord(r, 24 + 4 * static_cast<std::size_t>(i), three[i]);
     for (std::size_t offset = 36; offset < kFourSize; offset += 4)
-        SetWord(r, offset, 0);
-    SetWord(r, 36, flags);
+        PutWord(r, offset, 0);
+    PutWord(r, 36, flags);
     return r;
 }
 
 Bytes TableClosedRecord(int userId, int chair, int tableNo)
 {
     Bytes r(32, 0);
-    SetWord(r, 0, userId);
-    SetWord(r, 4, chair);
-    SetWord(r, 28, tableNo);
+    PutWord(r, 0, userId);
+    PutWord(r, 4, chair);
+    PutWord(r, 28, tableNo);
     return r;
 }
 
 Bytes RelayedGameMessage(const Bytes& body, int userId, int tableNo, int chair)
 {
     Bytes r = body;
-    SetWord(r, 0, userId);
-    SetWord(r, 8, tableNo);
-    SetWord(r, 12, chair);
+    PutWord(r, 0, userId);
+    PutWord(r, 8, tableNo);
+    PutWord(r, 12, chair);
     return r;
 }
 
@@ -232,10 +219,10 @@ Bytes OnlineListMessage(int tableNo, const int online[3])
 {
     constexpr std::size_t n = 12;
     Bytes r(kGameMessageHeadSize + n, 0);
-    SetWord(r, 8, tableNo);
-    SetWord(r, 12, -1);
-    SetWord(r, 16, -1);
-    SetWord(r, 24, kMessageOnlineList);
+    PutWord(r, 8, tableNo);
+    PutWord(r, 12, -1);
+    PutWord(r, 16, -1);
+    PutWord(r, 24, kMessageOnlineList);
     r[kGameMessageLengthAt] = static_cast<std::uint8_t>(n);
     for (int s = 0; s < 3; ++s)
         std::memcpy(r.data() + kGameMessagePayloadAt + 4 * static_cast<std::size_t>(s), &online[s], 4);

@@ -6,10 +6,9 @@
 #include <vector>
 
 #include "rules/zipai_rules.h"
+#include "tools/game_server/server_wire.h"
 
 namespace gameserver {
-
-using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::size_t kDiscardHeadSize = 104;  // then n card ids
 constexpr int kMostDiscardCards = 64;

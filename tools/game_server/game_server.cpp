@@ -26,21 +26,6 @@ namespace {
 constexpr int kSendWaitMs = 5000;
 constexpr char kExpectedGreeting[] = "Hello! Table Lounge.";
 
-std::int32_t Word(const Bytes& data, std::size_t offset)
-{
-    std::int32_t v = 0;
-    if (offset + 4 <= data.size())
-        std::memcpy(&v, data.data() + offset, 4);
-    return v;
-}
-
-void PutWord(Bytes& data, std::size_t offset, std::int32_t v)
-{
-    if (data.size() < offset + 4)
-        data.resize(offset + 4);
-    std::memcpy(data.data() + offset, &v, 4);
-}
-
 template <class Record>
 Bytes BytesOf(const Record& record)
 {
@@ -366,7 +351,7 @@ void GameServer::Receive(Client& client)
             }
             if (client.greeting.size() < 4)
                 continue;
-            const std::uint32_t want = static_cast<std::uint32_t>(Word(client.greeting, 0));
+            const std::uint32_t want = static_cast<std::uint32_t>(WordAt(client.greeting, 0));
             if (want > kMaxGreeting) {
                 CloseClient(client, "greeting too long");
                 return;
@@ -500,11 +485,11 @@ void GameServer::Handle(Client& client, const ClientMessage& message)
     case kReqStartGame: Reply(client, message, kReplyOk, {}); break;
     case kReqSendStart: OnGame(client, message); break;
     case kReqNetStats:
-        Log("net stats user " + std::to_string(Word(message.data, 0)) + " average " +
-            std::to_string(Word(message.data, 4)) + " longest " + std::to_string(Word(message.data, 8)));
+        Log("net stats user " + std::to_string(WordAt(message.data, 0)) + " average " +
+            std::to_string(WordAt(message.data, 4)) + " longest " + std::to_string(WordAt(message.data, 8)));
         break;
     case kReqValue:
-        Log("noted " + std::to_string(message.id) + " from user " + std::to_string(Word(message.data, 0)));
+        Log("noted " + std::to_string(message.id) + " from user " + std::to_string(WordAt(message.data, 0)));
         break;
     default:
         if (IsGameRequest(message.id))
@@ -525,7 +510,7 @@ void GameServer::OnVersion(Client& client, const ClientMessage& message)
 
 void GameServer::OnEnter(Client& client, const ClientMessage& message)
 {
-    if (message.data.size() < sizeof(EnterRecord) || Word(message.data, 0) == 0) {
+    if (message.data.size() < sizeof(EnterRecord) || WordAt(message.data, 0) == 0) {
         Reply(client, message, 210008, {});  // not a user the server can take
         return;
     }
@@ -598,7 +583,7 @@ void GameServer::Leave(Client& client, const char* how)
 void GameServer::OnLeave(Client& client, const ClientMessage& message)
 {
     // Only the connection's own user leaves through it.
-    if (message.data.size() < sizeof(LeaveRecord) || Word(message.data, 0) != client.userId)
+    if (message.data.size() < sizeof(LeaveRecord) || WordAt(message.data, 0) != client.userId)
         return;
     Leave(client, "leave request");
 }
@@ -654,7 +639,7 @@ void GameServer::OnCallPlayer(Client& client, const ClientMessage& message)
 {
     if (client.tableNo < 0 || message.data.size() < sizeof(CallPlayerRecord))
         return;
-    Log("call from " + std::to_string(client.userId) + " to " + std::to_string(Word(message.data, 16)));
+    Log("call from " + std::to_string(client.userId) + " to " + std::to_string(WordAt(message.data, 16)));
     SendToTable(client.tableNo, kReqCallPlayer, message.data, client.id);
 }
 

@@ -8,8 +8,11 @@ namespace {
 
 constexpr int kKeyBits = 128;
 
-// Head, length and data, through the codec, cut into chunks.
-bool EncodeChunks(std::uint32_t id, const Bytes& data, const BYTE* key, ByteBuffer* chunks)
+std::uint32_t Word(const BYTE* p) { return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24; }
+
+}  // namespace
+
+bool EncodeMessageChunks(std::uint32_t id, const Bytes& data, const BYTE* key, ByteBuffer* chunks)
 {
     MessageRecord record{};
     record.head[1] = id;
@@ -23,10 +26,6 @@ bool EncodeChunks(std::uint32_t id, const Bytes& data, const BYTE* key, ByteBuff
     chunks->Clear();
     return ComposeChunks(&body, chunks, kMaxChunk) > 0;
 }
-
-std::uint32_t Word(const BYTE* p) { return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24; }
-
-}  // namespace
 
 bool DecodeClientMessage(const BYTE* bytes, unsigned length, const BYTE* key, ClientMessage* out)
 {
@@ -47,7 +46,7 @@ bool AppendReplyFrames(std::int32_t serial, std::uint32_t code, const Bytes& dat
                        ByteBuffer* out)
 {
     ByteBuffer chunks;
-    if (!EncodeChunks(code, data, key, &chunks))
+    if (!EncodeMessageChunks(code, data, key, &chunks))
         return false;
     FrameHeader header;
     header.kind = kFrameKindReply;
@@ -69,7 +68,7 @@ bool AppendNotificationFrames(FramingState& framing, std::uint32_t id, const Byt
 {
     ByteBuffer chunks;
     LONG serial = 0;
-    return EncodeChunks(id, data, key, &chunks) && framing.ComposeFrames(chunks, false, true, out, &serial);
+    return EncodeMessageChunks(id, data, key, &chunks) && framing.ComposeFrames(chunks, false, true, out, &serial);
 }
 
 }  // namespace gameserver

@@ -3,6 +3,7 @@
 // notifications that go back.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "brx/frame.h"
@@ -11,6 +12,23 @@
 namespace gameserver {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// A little-endian 32-bit word of a body; 0 past its end.
+inline std::int32_t WordAt(const Bytes& data, std::size_t offset)
+{
+    std::int32_t v = 0;
+    if (offset + 4 <= data.size())
+        std::memcpy(&v, data.data() + offset, 4);
+    return v;
+}
+
+// Writes the word, growing the body to hold it.
+inline void PutWord(Bytes& data, std::size_t offset, std::int32_t v)
+{
+    if (data.size() < offset + 4)
+        data.resize(offset + 4, 0);
+    std::memcpy(data.data() + offset, &v, 4);
+}
 
 struct ClientMessage {
     std::uint32_t id = 0;  // the request id
@@ -21,6 +39,10 @@ struct ClientMessage {
 
 // The greeting block: a 32-bit length and that many bytes.
 constexpr std::uint32_t kMaxGreeting = 4096;
+
+// A message's head, length and data, through the codec, cut into chunks
+// (both sides of the wire encode this way).
+bool EncodeMessageChunks(std::uint32_t id, const Bytes& data, const BYTE* key, ByteBuffer* chunks);
 
 // Decodes one reassembled message as the framing state delivers it.
 bool DecodeClientMessage(const BYTE* bytes, unsigned length, const BYTE* key, ClientMessage* out);
