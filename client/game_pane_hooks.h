@@ -32,6 +32,14 @@ public:
     virtual ~GameAdvertPaneHooks() = default;
     // The score board's names of seats 0, 1 and 2, when the table was entered.
     virtual void SetSeatNames(const std::string names[3]) = 0;
+    // The table scene's values for the board: the last hand's values and
+    // the totals of seats 0, 1 and 2 when a hand is laid out; each seat's
+    // change when a hand ends (another seat changes nothing; the seat is
+    // returned); and a repaint after the changes, seen only while the board
+    // is up.
+    virtual void SetHandScores(const int /*hand*/[3], const int /*totals*/[3]) {}
+    virtual int AddHandScore(int seat, int /*value*/) { return seat; }
+    virtual void RefreshScoreBoard() {}
 };
 
 // The player-detail dialog: shows one user's record.
