@@ -34,28 +34,26 @@ CPlayerView::CPlayerView() : CGamePlayerView(kPlayerViewTemplate) { RegisterPlay
 
 CPlayerView::~CPlayerView() = default;
 
-void CPlayerView::OnPrepareUserMenu(int, CImageMenu* menu) { UpdateWatchMenu(menu); }
+void CPlayerView::OnPrepareUserMenu(int, CImageMenu* menu) { UpdateWatchMenu(GetMenuRow(), GetMenuUser(), menu); }
 
-void CPlayerView::UpdateWatchMenu(CImageMenu* menu)
+void CPlayerView::UpdateWatchMenu(int row, int user, CImageMenu* menu)
 {
     CGameApp* app = GetApp();
     if (!menu || !app)
         return;
-    const int user = GetMenuUser();
     if (!app->IsUserLookerOn(user) || app->IsLookerOn()) {
         menu->EnableMenuItem(kAllowWatchCommand, MF_BYCOMMAND | MF_GRAYED);
         return;
     }
-    const std::string name = m_list.GetItemText(GetMenuRow(), 0);
+    const std::string name = m_list.GetItemText(row, 0);
     menu->SetItemText(kAllowWatchCommand,
                       FormatText(IsWatchAllowed(user) ? "禁止%s看牌" : "允许%s看牌", name.c_str()), MF_BYCOMMAND);
     const bool watchesMe = app->GetUserChair(user) == app->GetChairNo();
     menu->EnableMenuItem(kAllowWatchCommand, MF_BYCOMMAND | (watchesMe ? MF_ENABLED : MF_GRAYED));
 }
 
-void CPlayerView::OnToggleWatch()
+void CPlayerView::OnToggleWatch(int user)
 {
-    const int user = GetMenuUser();
     if (m_list.FindItemByData(static_cast<DWORD_PTR>(user)) >= 0)
         SendMessage(WM_PLAYERCARD_COMMAND, static_cast<WPARAM>(user), IsWatchAllowed(user) ? 0 : 1);
 }
@@ -109,7 +107,7 @@ void CPlayerView::ShowExitAsk(int askingUserId, const char* reason)
 BOOL CPlayerView::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (lParam == 0 && LOWORD(wParam) == kAllowWatchCommand) {
-        OnToggleWatch();
+        OnToggleWatch(GetMenuUser());
         return TRUE;
     }
     return CGamePlayerView::OnCommand(wParam, lParam);

@@ -26,9 +26,9 @@ public:
     void ShowExitAsk(int askingUserId, const char* reason) override;
     void ShowWatchAsk(int lookerUserId) override { ShowPopupNotice(lookerUserId); }
 
-    // The watch item for the user under the last right click.
-    void UpdateWatchMenu(CImageMenu* menu);
-    void OnToggleWatch();
+    // The watch item for the user (and the user's row) under the right click.
+    void UpdateWatchMenu(int row, int userId, CImageMenu* menu);
+    void OnToggleWatch(int userId);
     void OnSetWatchPermission(int lookerUserId, int allow);
     void OnExitReply(int askingUserId, int agree);
 
