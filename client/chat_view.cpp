@@ -4,7 +4,7 @@
 
 #include "client/client_resources.h"
 #include "client/zipai_app.h"
-#include "engine/runtime/zuzo_zizo_system.h"
+#include "client/seat_entity.h"
 #include "client/table_scene.h"
 #include "framework/framework_messages.h"
 #include "framework/game_chat_view_markup.h"
@@ -120,7 +120,7 @@ void CChatView::RunCommand(const std::string& line)
 {
     CZiPaiApp* app = GetZiPaiApp();
     TableScene* scene = app ? app->GetScene() : nullptr;
-    if (auto* engine = dynamic_cast<ZuzoZizoSystem*>(scene); engine && engine->OnChatCommand(line.c_str()))
+    if (scene && scene->OnChatCommand(line.c_str()))
         return;
     auto* commands = dynamic_cast<ChatCommandScene*>(scene);
     if (line == "/clear") {
@@ -129,8 +129,11 @@ void CChatView::RunCommand(const std::string& line)
         if (commands)
             commands->CheckOnline();
     } else if (line == "/nscnbf5467") {
-        if (commands && scene) {
-            commands->SetAiMode(1);
+        if (scene) {
+            if (commands)
+                commands->SetAiMode(1);
+            else
+                scene->m_aiMode = 1;
             scene->ToggleAutoPlay();
             CGameApp::AddChatText("<c=255>要你命3000...启动!\r\n");
         }
@@ -152,12 +155,21 @@ void CChatView::SendChatInput()
     AppendLine(FormatText(" 我说：%s%s<>\r\n", colour.c_str(), ChatSpeech(text, colour).c_str()));
     m_input.SetWindowText("");
     m_lastSendTime = GetTickCount();
-    CZiPaiApp* app = GetZiPaiApp();
-    const int phrase = FindCannedPhrase(text);
-    if (auto* commands = dynamic_cast<ChatCommandScene*>(app ? app->GetScene() : nullptr); commands && phrase >= 0)
-        commands->PlaySeatVoice(app->GetChairNo(), FormatText("%s.mp3", kCannedPhrases[phrase]).c_str());
+    if (const int phrase = FindCannedPhrase(text); phrase >= 0)
+        PlayOwnVoice(FormatText("%s.mp3", kCannedPhrases[phrase]));
     if (!IsCannedPhrase(text))
         m_input.AddString(text.c_str());
+}
+
+void CChatView::PlayOwnVoice(const std::string& file)
+{
+    CZiPaiApp* app = GetZiPaiApp();
+    TableScene* scene = app ? app->GetScene() : nullptr;
+    const int chair = app ? app->GetChairNo() : -1;
+    if (auto* commands = dynamic_cast<ChatCommandScene*>(scene))
+        commands->PlaySeatVoice(chair, file.c_str());
+    else if (scene && chair >= 0 && chair < static_cast<int>(scene->m_seats.size()) && scene->m_seats[chair])
+        scene->m_seats[chair]->PlayVoice(file.c_str());
 }
 
 void CChatView::ShowGameStarted(int userId)

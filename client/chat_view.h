@@ -21,9 +21,11 @@ extern const char* const kCannedPhrases[kCannedPhraseCount];
 // The first phrase that occurs anywhere in text, or -1.
 int FindCannedPhrase(const std::string& text);
 
-// What the chat commands ask of the table scene beyond its own operations.
-// The scene derives from it beside TableScene; a scene without it takes
-// none of these commands.
+// What the chat commands ask of the table scene beyond its engine's own
+// command hook and its automatic play. A scene that derives from it beside
+// TableScene answers them; without it the pane sets the scene's strong
+// player and speaks through the own seat itself, and the online check
+// waits for a scene that offers it.
 class ChatCommandScene {
 public:
     virtual ~ChatCommandScene() = default;
@@ -58,6 +60,7 @@ public:
 protected:
     // Runs a line that starts with "/"; nothing of it is sent.
     void RunCommand(const std::string& line);
+    void PlayOwnVoice(const std::string& file);
 };
 
 class CChatView2 : public CGameFormView {

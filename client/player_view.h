@@ -24,7 +24,6 @@ public:
     ~CPlayerView() override;
 
     void ShowExitAsk(int askingUserId, const char* reason) override;
-    void ShowWatchAsk(int lookerUserId) override { ShowPopupNotice(lookerUserId); }
 
     // The watch item for the user (and the user's row) under the right click.
     void UpdateWatchMenu(int row, int userId, CImageMenu* menu);

@@ -141,6 +141,23 @@ TEST_F(ExitRequests, ARequestSendsTheReasonCountsAndTellsTheTable)
     EXPECT_EQ(Chat(), " 自己请求退出 \r 自己请求退出 \r");
 }
 
+TEST_F(ExitRequests, AReasonLongerThanThirtyCharactersIsSentAsItsFirstThirty)
+{
+    std::string reason = "a";
+    for (int i = 0; i < 35; ++i)
+        reason += "走";
+    ScriptedRequest dialog(frame);
+    dialog.play = [&](ScriptedRequest& d) {
+        d.SetDlgItemText(kExitReasonBox, reason.c_str());
+        d.Press(kExitRequestButton);
+    };
+    Run(dialog);
+    ASSERT_EQ(app->connection.sent.size(), 1u);
+    // 59 bytes: the 60th would split a character.
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(app->connection.sent[0].bytes.data() + 16)),
+              reason.substr(0, 59));
+}
+
 TEST_F(ExitRequests, AFailedRequestNeitherCountsNorTellsTheTable)
 {
     app->connection.fail = true;

@@ -15,7 +15,6 @@
 #include "client/chat_view.h"
 #include "client/client_resources.h"
 #include "client/main_frame.h"
-#include "engine/runtime/zuzo_zizo_system.h"
 #include "platform/gui/rich_edit.h"
 #include "platform/gui/skin_library.h"
 #include "brx/controls/popup_notice.h"
@@ -65,7 +64,7 @@ public:
 };
 
 // The scene with the engine's chat command hook and the game's commands.
-class CommandScene : public cltest::StandInScene, public ZuzoZizoSystem, public ChatCommandScene {
+class CommandScene : public cltest::StandInScene, public ChatCommandScene {
 public:
     int OnChatCommand(const char* text) override
     {
@@ -147,6 +146,11 @@ protected:
             main->DestroyWindow();
         app->m_pMainWnd = nullptr;
         while (platform::PumpMessages() > 0) {
+        }
+        // The main window's end posts the quit; left in the queue it would
+        // come before every timer of the next case.
+        MSG quit;
+        while (::PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
         }
         app.reset();
         ClientTest::TearDown();

@@ -1,0 +1,6 @@
+#include "client/zipai_table_pane.h"
+
+IMPLEMENT_DYNCREATE(CTableView, CQNGameTableView)
+
+CTableView::CTableView() = default;
+CTableView::~CTableView() = default;
