@@ -1,11 +1,10 @@
 #include "client/exit_request_dlg.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 
 #include "brx/gui_utilities.h"
-#include "brx/utilities.h"
+#include "client/portrait_file.h"
 #include "client/zipai_app.h"
 #include "framework/framework_messages.h"
 #include "framework/gbk_text.h"
@@ -244,13 +243,8 @@ BOOL CExitReplyDlg::OnInitDialog()
 
 void CExitReplyDlg::LoadFace()
 {
-    if (CGameApp* app = GetGameApp()) {
-        char name[32];
-        std::snprintf(name, sizeof name, "%d_0.bmp", app->GetUserPortrait(m_asker));
-        const std::string file = app->GetPortraitDir() + name;
-        if (PathExists(file.c_str(), 0))
-            m_face = static_cast<HBITMAP>(LoadImage(nullptr, file.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
-    }
+    if (CGameApp* app = GetGameApp())
+        m_face = LoadPortraitFile(app->GetUserPortrait(m_asker));
     if (!m_face)
         m_face = LoadBitmap(AfxGetResourceHandle(), MAKEINTRESOURCE(kExitReplyDefaultFace));
     SendDlgItemMessage(kExitReplyFace, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_face));

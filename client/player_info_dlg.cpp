@@ -1,10 +1,9 @@
 #include "client/player_info_dlg.h"
 
-#include <cstdio>
-
 #include "brx/gui_utilities.h"
 #include "brx/utilities.h"
 #include "client/client_resources.h"
+#include "client/portrait_file.h"
 #include "framework/framework_messages.h"
 #include "framework/game_app.h"
 #include "framework/gbk_text.h"
@@ -140,21 +139,13 @@ void CPlayerInfoDlg::LoadFace(int portrait)
     // A picture wider than the face adds more than one image: all go.
     while (m_faces.GetImageCount() > 0)
         m_faces.Remove(0);
-    CGameApp* app = GetGameApp();
-    if (app) {
-        char name[32];
-        std::snprintf(name, sizeof name, "%d_0.bmp", portrait);
-        const std::string file = app->GetPortraitDir() + name;
-        if (PathExists(file.c_str(), 0)) {
-            auto loaded = static_cast<HBITMAP>(LoadImage(nullptr, file.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
-            const int added = loaded ? m_faces.Add(CBitmap::FromHandle(loaded), kFaceMask) : -1;
-            if (loaded)
-                DeleteObject(loaded);
-            while (m_faces.GetImageCount() > 1)
-                m_faces.Remove(1);
-            if (added >= 0)
-                return;
-        }
+    if (HBITMAP loaded = LoadPortraitFile(portrait)) {
+        const int added = m_faces.Add(CBitmap::FromHandle(loaded), kFaceMask);
+        DeleteObject(loaded);
+        while (m_faces.GetImageCount() > 1)
+            m_faces.Remove(1);
+        if (added >= 0)
+            return;
     }
     if (HICON icon = LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(kDefaultFaceIcon))) {
         m_faces.Add(icon);

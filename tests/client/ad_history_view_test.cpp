@@ -16,10 +16,8 @@ protected:
     {
         RightColumnTest::SetUp();
         fwtest::WriteFile(app->GetProductIniPath(), "[ADVERT]\nWWW3=http://127.0.0.1:9/advert\n");
-        frame = OpenFrame();
+        frame = OpenEnteredFrame();
         ASSERT_NE(frame, nullptr);
-        frame->SendMessage(WM_GAME_ENTERED);
-        platform::PumpMessages();
     }
     CAdHistoryView& Pane() { return *dynamic_cast<CAdHistoryView*>(frame->GetAdPane()); }
     // The user picks a tab: the strip selects it and tells the pane.

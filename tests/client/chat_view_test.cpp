@@ -19,12 +19,8 @@ protected:
     void SetUp() override
     {
         RightColumnTest::SetUp();
-        frame = OpenFrame();
+        frame = OpenEnteredFrame();
         ASSERT_NE(frame, nullptr);
-        frame->SendMessage(WM_GAME_ENTERED);
-        platform::PumpMessages();
-        Chat().SendMessage(WM_CHAT_CLEAR);
-        app->commandScene.calls.clear();
     }
     CChatView& Chat() { return *dynamic_cast<CChatView*>(frame->GetChatView()); }
     void Enter(const std::string& text)

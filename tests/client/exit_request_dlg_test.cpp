@@ -71,11 +71,8 @@ protected:
     void SetUp() override
     {
         RightColumnTest::SetUp();
-        frame = OpenFrame();
+        frame = OpenEnteredFrame();
         ASSERT_NE(frame, nullptr);
-        frame->SendMessage(WM_GAME_ENTERED);
-        platform::PumpMessages();
-        frame->GetChatView()->SendMessage(WM_CHAT_CLEAR);
     }
     void BlockForceQuit(int block)
     {

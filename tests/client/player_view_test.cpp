@@ -20,11 +20,8 @@ protected:
     void SetUp() override
     {
         RightColumnTest::SetUp();
-        frame = OpenFrame();
+        frame = OpenEnteredFrame();
         ASSERT_NE(frame, nullptr);
-        frame->SendMessage(WM_GAME_ENTERED);
-        platform::PumpMessages();
-        frame->GetChatView()->SendMessage(WM_CHAT_CLEAR);
     }
     CPlayerView& Players() { return *dynamic_cast<CPlayerView*>(frame->GetPlayerView()); }
     // The watch item's text and whether it is grayed, for a click on the user.

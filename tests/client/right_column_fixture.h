@@ -190,6 +190,21 @@ protected:
         return made ? dynamic_cast<CMainFrame*>(app->m_pMainWnd) : nullptr;
     }
 
+    // The frame made and the table entered, the chat emptied, the scene's
+    // calls so far forgotten.
+    CMainFrame* OpenEnteredFrame()
+    {
+        CMainFrame* frame = OpenFrame();
+        if (!frame)
+            return nullptr;
+        frame->SendMessage(WM_GAME_ENTERED);
+        platform::PumpMessages();
+        if (CWnd* chat = frame->GetChatView())
+            chat->SendMessage(WM_CHAT_CLEAR);
+        app->commandScene.calls.clear();
+        return frame;
+    }
+
     // The request's word at offset.
     static std::int32_t Word(const RecordingConnection::Sent& sent, int offset)
     {
