@@ -20,6 +20,11 @@ public:
     // 0 for a null pointer or an empty input.
     DWORD Compute(const void* data, unsigned length) const;
 
+    // The same when progress is no window. Given a progress bar, a worker
+    // checks a private copy of the bytes and moves the bar; its thread handle
+    // is returned (crc32_progress.h, built with the windows in brx_controls).
+    DWORD_PTR Compute(const void* data, unsigned length, HWND progress) const;
+
     // Continues a running checksum (start with 0), as zlib's crc32 does.
     static DWORD Update(DWORD crc, const void* data, unsigned length);
 

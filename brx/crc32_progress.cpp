@@ -5,17 +5,16 @@
 #include <memory>
 #include <vector>
 
-#include "brx/crc32.h"
 #include "platform/base/sync.h"
 #include "platform/core/message_queue.h"
 #include "platform/gui/wnd.h"
 
-DWORD_PTR ComputeCrc32(const void* data, unsigned length, HWND progress)
+DWORD_PTR Crc32::Compute(const void* data, unsigned length, HWND progress) const
 {
     if (!data || length == 0)
         return 0;
     if (!IsWindow(progress))
-        return Crc32().Compute(data, length);
+        return Compute(data, length);
     const auto* bytes = static_cast<const unsigned char*>(data);
     auto copy = std::make_shared<std::vector<unsigned char>>(bytes, bytes + length);
     // The parent is read here, on the bar's own thread, not by the worker.

@@ -30,9 +30,9 @@ struct Recorder : CWnd {
 TEST(Crc32Progress, WithoutABarTheChecksumComesAtOnce)
 {
     const char digits[] = "123456789";
-    EXPECT_EQ(ComputeCrc32(digits, 9, nullptr), 0xCBF43926u);
-    EXPECT_EQ(ComputeCrc32(nullptr, 9, nullptr), 0u);
-    EXPECT_EQ(ComputeCrc32(digits, 0, nullptr), 0u);
+    EXPECT_EQ(Crc32().Compute(digits, 9, nullptr), 0xCBF43926u);
+    EXPECT_EQ(Crc32().Compute(nullptr, 9, nullptr), 0u);
+    EXPECT_EQ(Crc32().Compute(digits, 0, nullptr), 0u);
 }
 
 TEST(Crc32Progress, TheWorkerMovesTheBarAndTellsItsParent)
@@ -48,7 +48,7 @@ TEST(Crc32Progress, TheWorkerMovesTheBarAndTellsItsParent)
         for (unsigned i = 0; i < length; ++i)
             data[i] = static_cast<unsigned char>(i * 31 + 7);
         expected = DWORD(crc32(0, data.data(), length));
-        thread = reinterpret_cast<HANDLE>(ComputeCrc32(data.data(), length, bar.m_hWnd));
+        thread = reinterpret_cast<HANDLE>(Crc32().Compute(data.data(), length, bar.m_hWnd));
         // The caller's block goes at once: the worker has its own copy.
     }
     ASSERT_NE(thread, nullptr);
@@ -82,7 +82,7 @@ TEST(Crc32Progress, ABarThatIsGoneGetsNothing)
     const HWND gone = bar.m_hWnd;
     bar.DestroyWindow();
     // No window any more: the checksum at once, no thread.
-    EXPECT_EQ(ComputeCrc32(data.data(), 1000, gone), DWORD_PTR(crc32(0, data.data(), 1000)));
+    EXPECT_EQ(Crc32().Compute(data.data(), 1000, gone), DWORD_PTR(crc32(0, data.data(), 1000)));
     platform::PumpMessages();
     EXPECT_TRUE(parent.seen.empty());
     parent.DestroyWindow();
