@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,7 +16,6 @@
 #include "client/seat_entity.h"
 #include "client/table_scene.h"
 #include "client/zipai_app.h"
-#include "engine/foundation/engine_log.h"
 #include "engine/runtime/engine_clock.h"
 #include "engine/runtime/engine_core_tools.h"
 #include "framework/framework_messages.h"
@@ -63,7 +61,15 @@ public:
     SCENE_STEP(EnterFanXinPhase, (), TableScene::EnterFanXinPhase())
     SCENE_STEP(ShowSettlement, (), TableScene::ShowSettlement())
     SCENE_STEP(PrepareNextHand, (), TableScene::PrepareNextHand())
+    SCENE_STEP(SetupHand, (), TableScene::SetupHand())
 #undef SCENE_STEP
+    // Every engine event that reaches the hook, recorded or not.
+    std::vector<uint32_t> events;
+    int OnEvent(ControlMessage& message) override
+    {
+        events.push_back(message.code);
+        return TableScene::OnEvent(message);
+    }
     void Discard(CardEntity* card, int forced) override
     {
         if (!record)
@@ -98,10 +104,19 @@ public:
 };
 
 // The application with the scene, seated as the launch fields say.
+// The data store with the running hand's flag set by the test.
+class SceneStore : public CZiPaiDataStore {
+public:
+    int handRunning = 0;
+    int IsHandRunning() override { return handRunning; }
+};
+
 class SceneApp : public CZiPaiApp {
 public:
     TableScene* GetScene() override { return &scene; }
+    CZiPaiDataStore* GetDataStore() override { return &store; }
     void SetCommandLine(const std::string& line) { m_lpCmdLine = line; }
+    SceneStore store;
     RecordingScene scene;
 };
 
@@ -149,6 +164,36 @@ protected:
     {
         FrameworkTest::SetUp();
         GetEngineTime();
+        NewApp();
+        frame = new SceneFrame;
+        ASSERT_TRUE(frame->CreateEx(0, nullptr, "table", WS_POPUP | WS_VISIBLE, CRect(0, 0, 1024, 768), nullptr, 0));
+        ASSERT_TRUE(frame->pane.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 1024, 768), frame,
+                                       AFX_IDW_PANE_FIRST));
+        ASSERT_TRUE(frame->chat.CreateEx(0, nullptr, "", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+        app->m_pMainWnd = frame;
+    }
+
+    void TearDown() override
+    {
+        if (Scene().IsInitialised())
+            Scene().Cleanup();
+        app->m_pMainWnd = nullptr;
+        frame->chat.DestroyWindow();
+        frame->pane.DestroyWindow();
+        frame->DestroyWindow();
+        app.reset();
+        FrameworkTest::TearDown();
+    }
+
+    // The application, seated at the own chair with three named users; the
+    // main window (once made) stays its main window.
+    void NewApp()
+    {
+        // One application at a time: the old one goes first.
+        if (app) {
+            app->m_pMainWnd = nullptr;
+            app.reset();
+        }
         app = std::make_unique<SceneApp>();
         app->OverrideModuleDir(programDir);
         LaunchFields fields = fwtest::PlayerFields(0, kUserId, kOwnChair);
@@ -164,25 +209,8 @@ protected:
             seat->silver = 800;
             std::strcpy(seat->name, names[chair]);
         }
-        frame = new SceneFrame;
-        ASSERT_TRUE(frame->CreateEx(0, nullptr, "table", WS_POPUP | WS_VISIBLE, CRect(0, 0, 1024, 768), nullptr, 0));
-        ASSERT_TRUE(frame->pane.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 1024, 768), frame,
-                                       AFX_IDW_PANE_FIRST));
-        ASSERT_TRUE(frame->chat.CreateEx(0, nullptr, "", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
-        app->m_pMainWnd = frame;
-        logStart = LogSize();
-    }
-
-    void TearDown() override
-    {
-        if (Scene().IsInitialised())
-            Scene().Cleanup();
-        app->m_pMainWnd = nullptr;
-        frame->chat.DestroyWindow();
-        frame->pane.DestroyWindow();
-        frame->DestroyWindow();
-        app.reset();
-        FrameworkTest::TearDown();
+        if (frame)
+            app->m_pMainWnd = frame;
     }
 
     RecordingScene& Scene() { return app->scene; }
@@ -255,26 +283,9 @@ protected:
         return shot;
     }
 
-    // What the engine's log got since the test began.
-    std::string NewLogLines() const
-    {
-        std::ifstream in(GameLogPathForToday(), std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        const std::string all = text.str();
-        return all.size() > logStart ? all.substr(logStart) : std::string();
-    }
-    static std::size_t LogSize()
-    {
-        std::error_code error;
-        const auto size = std::filesystem::file_size(platform::NativePath(GameLogPathForToday()), error);
-        return error ? 0 : std::size_t(size);
-    }
-
     std::unique_ptr<SceneApp> app;
     SceneFrame* frame = nullptr;
     std::unique_ptr<MemoryCanvas> window;
-    std::size_t logStart = 0;
 };
 
 }  // namespace scenetest

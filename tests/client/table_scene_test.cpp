@@ -3,9 +3,15 @@
 // table at rest with cards in hand, melds and discards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
 #include "client/card_entity.h"
+#include "client/card_faces.h"
 #include "client/seat_entity.h"
 #include "client/table_scene.h"
+#include "engine/foundation/resource_manager.h"
 #include "engine/runtime/button_frame.h"
 #include "engine/runtime/digit_counter.h"
 #include "engine/runtime/image_state_button.h"
@@ -40,6 +46,18 @@ TEST_F(TableSceneTest, ALowWindowGetsATallLogicalScreen)
         EXPECT_EQ(Scene().GetDeviceHeight(), c.height);
     }
     platform::ResetSystemTables();
+}
+
+TEST_F(TableSceneTest, ASmallScreenGetsAFixedLogicalScreenFromTheStart)
+{
+    platform::SetSystemMetricForTest(SM_CYSCREEN, 600);
+    NewApp();
+    platform::ResetSystemTables();
+    UseTestSkin();
+    StartScene(1024, 600);
+    EXPECT_EQ(Scene().GetLogicalWidth(), 780);
+    EXPECT_EQ(Scene().GetLogicalHeight(), 720);
+    EXPECT_EQ(Scene().IsLogicalSizeFixed(), 1);
 }
 
 TEST_F(TableSceneTest, SeatsSitOnTheirSidesFromTheOwnChair)
@@ -152,13 +170,52 @@ TEST_F(TableSceneTest, StartShowsTheStartButtonToAPlayerBetweenHands)
         EXPECT_STREQ(Scene().Seat(seat)->GetName(), app->GetSeatRecord(seat)->name);
 }
 
+TEST_F(TableSceneTest, TheStartShowsWhatTheRoleAndTheRunningHandAllow)
+{
+    struct Case {
+        const char* name;
+        int lookerOn, inProgress, handRunning;
+        bool laidOut, startButton, askCardsButton;
+    };
+    const Case cases[] = {
+        {"a player between hands", 0, 0, 0, false, true, false},
+        {"a player in a running hand", 0, 1, 1, true, false, false},
+        {"a player whose game runs between hands", 0, 1, 0, false, false, false},
+        {"a looker-on between hands", 1, 0, 0, false, false, false},
+        {"a looker-on in a running hand", 1, 0, 1, true, false, true},
+    };
+    UseTestSkin();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LaunchFields fields = fwtest::PlayerFields(0, kUserId, kOwnChair);
+        fields.lookerOn = c.lookerOn;
+        app->SetCommandLine(FormatLaunchString(fields));
+        ASSERT_EQ(app->ParseLaunchString(), 1);
+        app->SetGameInProgress(c.inProgress);
+        app->store.handRunning = c.handRunning;
+        Scene().record = true;
+        Scene().calls.clear();
+        Scene().events.clear();
+        StartScene();
+        EXPECT_EQ(Scene().calls, c.laidOut ? std::vector<std::string>{"SetupHand"} : std::vector<std::string>{});
+        EXPECT_EQ(Scene().m_startButton->IsVisible(), c.startButton);
+        EXPECT_EQ(Scene().m_askCardsButton->IsVisible(), c.askCardsButton);
+        // The window comes to the front again three seconds after the start.
+        RunFrames(2940);
+        EXPECT_EQ(std::count(Scene().events.begin(), Scene().events.end(), uint32_t(kEvToFront)), 0);
+        RunFrames(90);
+        EXPECT_EQ(std::count(Scene().events.begin(), Scene().events.end(), uint32_t(kEvToFront)), 1);
+        Scene().Cleanup();
+    }
+}
+
 TEST_F(TableSceneTest, MissingCursorsAndSoundsDoNotStopTheTable)
 {
     // The test skin has neither cursors nor sounds: both are logged or
     // skipped, and the table starts.
     UseTestSkin();
     StartScene();
-    EXPECT_NE(NewLogLines().find("载入失败"), std::string::npos);
+    EXPECT_EQ(ResourceManager::Instance().FindCursor("标准"), nullptr);
     RunFrames(300);
     EXPECT_TRUE(Scene().IsInitialised());
 }
@@ -168,8 +225,12 @@ TEST_F(TableSceneTest, AMissingPackageEndsTheProgramWithAMessage)
     UseTestSkin();
     std::filesystem::remove(std::filesystem::path(programDir) / "skins" / "Common" /
                             platform::GbkToUtf8("等待操作.pps"));
-    EXPECT_EXIT(StartScene(), testing::ExitedWithCode(1), "");
-    EXPECT_NE(NewLogLines().find("等待操作"), std::string::npos);
+    // The box that says so, where the dying run can show it.
+    platform::SetMessageBoxHook([](const char* text, const char*, UINT) {
+        std::fprintf(stderr, "%s\n", text && std::strstr(text, "等待操作.pps") ? "box names the package" : "box");
+        return IDOK;
+    });
+    EXPECT_EXIT(StartScene(), testing::ExitedWithCode(1), "box names the package");
 }
 
 TEST_F(TableSceneTest, TheTableAtRestOnTheTestSkin)
@@ -182,7 +243,7 @@ TEST_F(TableSceneTest, TheTableAtRestOnTheTestSkin)
         button->Show();
     const QImage shot = Shot("table_test_skin.png");
     // Each picture where it belongs: a face of the own hand, a back of the
-    // left hand, a discard face.
+    // left hand, the own first discard and the open card.
     const auto near = [&](QPoint p, uint32_t colour) {
         const QRgb c = shot.pixel(p);
         const int r = int(colour >> 16 & 0xff), g = int(colour >> 8 & 0xff), b = int(colour & 0xff);
@@ -196,6 +257,11 @@ TEST_F(TableSceneTest, TheTableAtRestOnTheTestSkin)
     // middle is clear of the rims of the cards below.
     EXPECT_TRUE(near(QPoint(back.x, back.y - 30), testskin::PictureColour(testskin::IndexOf("大字牌背面3"))))
         << "a back on top of the left hand";
+    const POINT discard = DiscardSlot(own->Frame(), 0);
+    EXPECT_TRUE(near(QPoint(discard.x, discard.y + 40), testskin::FaceColour(CardKindOf(15))))
+        << "the own first discard at the right edge";
+    const POINT open = OpenSlot(Scene().Seat(2)->Frame());
+    EXPECT_TRUE(near(QPoint(open.x, open.y), testskin::FaceColour(CardKindOf(3)))) << "the right seat's open card";
 }
 
 TEST_F(TableSceneTest, TheTableAtRestOnTheGeneratedSkin)
@@ -205,9 +271,17 @@ TEST_F(TableSceneTest, TheTableAtRestOnTheGeneratedSkin)
     app->OverrideModuleDir(client.string() + "/");
     UseSkinAt(client / "skins" / "Common");
     StartScene(1024, 768);
-    const std::string log = NewLogLines();
-    EXPECT_EQ(log.find("未找到"), std::string::npos) << log;
-    EXPECT_EQ(log.find("载入失败"), std::string::npos) << log;
+    // Everything the scene asks of the skin is there: looked up directly, as
+    // the log beside the programs is shared by every test that runs.
+    for (int i = 0; i < kScenePictureCount; ++i)
+        EXPECT_NE(Scene().Picture(ScenePicture(i)), 0u) << kScenePackages[i];
+    for (const char* name : {named_picture::kTeaCup, named_picture::kOffline, named_picture::kHalo,
+                             named_picture::kWallLeft, named_picture::kWallCards, named_picture::kWallDigits,
+                             named_picture::kSeal, named_picture::kScreenshotButton, named_picture::kAutoPlayButton,
+                             named_picture::kSortButton, named_picture::kReliefButton})
+        EXPECT_NE(Scene().GetImageRefByName(name, 0).imageId, 0u) << name;
+    for (const SceneCursor& cursor : kSceneCursors)
+        EXPECT_NE(ResourceManager::Instance().FindCursor(cursor.name), nullptr) << cursor.name;
     LayAHand(Scene());
     Shot("table_generated_skin.png");
     for (TextButton* button : Scene().m_actionButtons) {
