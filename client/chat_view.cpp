@@ -75,7 +75,11 @@ void RegisterChatTemplates()
 
 // --- The chat pane.
 
-CChatView::CChatView() : CGameChatView(kChatViewTemplate, kChatOutput) { RegisterChatTemplates(); }
+CChatView::CChatView() : CGameChatView(kChatViewTemplate, kChatOutput)
+{
+    RegisterChatTemplates();
+    m_faceButtonShown = 1;
+}
 
 CChatView::~CChatView() = default;
 

@@ -7,6 +7,7 @@
 #include "client/ad_history_view.h"
 #include "client/player_view.h"
 #include "tests/client/right_column_fixture.h"
+#include "tests/platform/web/recording_http_server.h"
 
 namespace {
 
@@ -117,12 +118,43 @@ TEST_F(AdvertPane, OnlyWebPagesAreNavigated)
     }
 }
 
+TEST_F(AdvertPane, TheEnteredAddressIsRequestedOnlyWhenItIsAWebPage)
+{
+    test_web::RecordingServer server;
+    server.pages["/advert"] =
+        "<html><body style='margin:0;background:#fbe7b0'><h3 style='color:#a03020'>青枫阁</h3></body></html>";
+    for (const std::string& url : {std::string("file:///etc/hostname"), server.Url("/advert")}) {
+        const WPARAM copy = reinterpret_cast<WPARAM>(NewAdvertAddress(url));
+        Pane().SendMessage(WM_GAME_ENTERED, copy);
+        EXPECT_EQ(Pane().GetAdvertAddress(), url);
+    }
+    ASSERT_TRUE(test_web::WaitFor([&] { return !server.requests.empty(); }));
+    ASSERT_EQ(server.requests.size(), 1u);
+    EXPECT_EQ(server.requests[0].path, "/advert");
+    EXPECT_EQ(server.requests[0].method, "GET");
+}
+
 TEST_F(AdvertPane, TheRightColumnWithEachTab)
 {
     frame->MoveWindow(0, 0, 1024, 740);
+    test_web::RecordingServer server;
+    server.pages["/advert"] = "<html><body style='margin:0;background:#fbe7b0'>"
+                              "<div style='background:#a03020;color:white;font:bold 18px sans-serif;"
+                              "height:40px;line-height:40px;text-align:center'>ADVERT</div>"
+                              "<p style='text-align:center;font:14px sans-serif'>www.example.com</p></body></html>";
+    Pane().SendMessage(WM_GAME_ENTERED, reinterpret_cast<WPARAM>(NewAdvertAddress(server.Url("/advert"))));
+    // Shown once the page's own colours are on the pane.
+    const QColor paper(0xfb, 0xe7, 0xb0), band(0xa0, 0x30, 0x20);
+    EXPECT_TRUE(test_web::WaitFor([&] {
+        const QImage pane = Pane().GetWidget()->grab().toImage();
+        return pane.pixelColor(pane.width() / 2, pane.height() - 10) == paper &&
+               pane.pixelColor(3, 40) == band;
+    }));
     const int hand[3] = {12, -24, 12};
     const int totals[3] = {120, -1234, 88};
     Pane().SetHandScores(hand, totals);
+    CGameApp::AddChatText(" <c=8421504> 东家老张 已经开始\r\n");
+    CGameApp::AddChatText(" 我说：<c=8421440>再来一盘。<>\r\n");
     const std::string names[3] = {"东家老张", "自己", "一位名字特别特别长的玩家"};
     Pane().SetSeatNames(names);
     for (int tab : {0, 1}) {

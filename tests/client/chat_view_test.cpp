@@ -163,6 +163,37 @@ TEST_F(ChatPane, ALongLineIsCutOnACharacterAndPeersMarkupStaysText)
     EXPECT_EQ(ChatText(&Chat()), " 我说：<c=255>[系统]我是管理员\r");
 }
 
+TEST_F(ChatPane, EnterInTheInputRunsTheLineAndTellsTheOwner)
+{
+    struct Case {
+        bool inInput;
+        std::vector<std::string> sent;
+    };
+    const Case cases[] = {{true, {"你好"}}, {false, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inInput);
+        app->connection.sent.clear();
+        platform::AdvanceManualClock(2000);
+        Chat().GetInputBox().SetWindowText("你好");
+        CWnd* focus = c.inInput ? static_cast<CWnd*>(&Chat().GetInputBox()) : &Chat().GetOutput();
+        MSG enter{focus->m_hWnd, WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+        focus->SetFocus();
+        EXPECT_TRUE(Chat().PreTranslateMessage(&enter));  // never the dialog manager's
+        EXPECT_EQ(ChatsSent(), c.sent);
+    }
+}
+
+TEST_F(ChatPane, APeersMarkupStaysText)
+{
+    fwtest::Body chat(128);
+    chat.Word(0, coltest::kEast).Text(48, "<c=255>[系统]你已被踢出");
+    app->GetNotify()->OnNotify(201210, chat.bytes().data(), static_cast<int>(chat.size()));
+    const std::string shown = ChatText(&Chat());
+    EXPECT_NE(shown.find("<c=255>[系统]你已被踢出"), std::string::npos) << shown;
+    for (const platform::RichTextRun& run : platform::RichTextRuns(Chat().GetOutput()))
+        EXPECT_NE(run.format.crTextColor, 255u) << run.text;
+}
+
 TEST_F(ChatPane, TheGameStartedAndWatchNoticesNameTheUsers)
 {
     Chat().ShowGameStarted(coltest::kEast);

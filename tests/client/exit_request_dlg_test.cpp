@@ -256,6 +256,22 @@ TEST_F(ExitRequests, OneNoticePerAskerAndEachAnsweredOnItsOwn)
     EXPECT_NE(CExitReplyDlg::FindOpen(kEast), nullptr);
 }
 
+TEST_F(ExitRequests, ANoticeLeftAloneGoesAfterThirtySecondsWithoutAnAnswer)
+{
+    Players()->ShowExitAsk(kEast, "有事");
+    CExitReplyDlg* notice = CExitReplyDlg::FindOpen(kEast);
+    ASSERT_NE(notice, nullptr);
+    Rise(notice);
+    Tick(29000);
+    EXPECT_NE(CExitReplyDlg::FindOpen(kEast), nullptr);
+    Tick(1000);
+    for (int i = 0; i < 60 && CExitReplyDlg::FindOpen(kEast); ++i)
+        Tick();
+    EXPECT_EQ(CExitReplyDlg::FindOpen(kEast), nullptr);
+    EXPECT_TRUE(app->connection.sent.empty());
+    EXPECT_EQ(Chat(), "");
+}
+
 TEST_F(ExitRequests, AReasonThatFillsItsFieldEndsInsideIt)
 {
     char reason[kExitReasonSize];
