@@ -1,6 +1,6 @@
 // Two clients and an automatic player at one table: the ready relayed to
-// everyone, a player leaving a running hand (by request or by a cut
-// connection) ends the table's game for the others, and the seats' game
+// everyone, a player leaving a running hand (by request or by a connection
+// that either side closes) ends the table's game for the others, and the seats' game
 // messages are relayed with the sender's own identity.
 #include <gtest/gtest.h>
 
@@ -53,9 +53,11 @@ protected:
     WireClient b;
 };
 
+enum class Leaving { Request, ClientCloses, ServerCloses };
+
 struct LeaveCase {
     const char* name;
-    bool cut;  // the connection closes instead of a leave request
+    Leaving how;
 };
 
 class GameServerLeaving : public GameServerSeats, public ::testing::WithParamInterface<LeaveCase> {};
@@ -63,8 +65,11 @@ class GameServerLeaving : public GameServerSeats, public ::testing::WithParamInt
 TEST_P(GameServerLeaving, PlayerLeavingARunningHandEndsTheTablesGame)
 {
     DealHand(1);
-    if (GetParam().cut) {
+    if (GetParam().how == Leaving::ClientCloses) {
         a.Close();
+    } else if (GetParam().how == Leaving::ServerCloses) {
+        server->DropUser(kPlayerUser);
+        EXPECT_TRUE(a.WaitClosed());
     } else {
         LeaveRecord leave{};
         leave.userId = kPlayerUser;
@@ -94,7 +99,9 @@ TEST_P(GameServerLeaving, PlayerLeavingARunningHandEndsTheTablesGame)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, GameServerLeaving,
-                         ::testing::Values(LeaveCase{"LeaveRequest", false}, LeaveCase{"ConnectionCut", true}),
+                         ::testing::Values(LeaveCase{"LeaveRequest", Leaving::Request},
+                                           LeaveCase{"ClientClosesTheConnection", Leaving::ClientCloses},
+                                           LeaveCase{"ServerClosesTheConnection", Leaving::ServerCloses}),
                          [](const ::testing::TestParamInfo<LeaveCase>& info) { return info.param.name; });
 
 TEST_F(GameServerSeats, GameMessagesGoToTheTableWithTheSendersIdentity)

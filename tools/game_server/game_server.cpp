@@ -215,6 +215,15 @@ void GameServer::DropOn(std::uint32_t requestId)
     dropOn_.insert(requestId);
 }
 
+void GameServer::DropUser(int userId)
+{
+    Post([this, userId] {
+        for (auto& [cid, client] : clients_)
+            if (!client->closed && client->userId == userId)
+                CloseClient(*client, "dropped by the server");
+    });
+}
+
 void GameServer::Notify(int tableNo, std::uint32_t id, Bytes data)
 {
     Post([this, tableNo, id, data = std::move(data)] {

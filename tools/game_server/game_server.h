@@ -61,6 +61,8 @@ public:
     void ReleaseHeld();
     // The connection that sends this request id is closed on its arrival.
     void DropOn(std::uint32_t requestId);
+    // The user's connection is closed now, as a cut line would close it.
+    void DropUser(int userId);
     // To every connection at the table (every connection for table -1).
     void Notify(int tableNo, std::uint32_t id, Bytes data);
     // Deals a hand at the table, so that entering carries its state.
