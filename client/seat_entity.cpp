@@ -1,5 +1,6 @@
 #include "client/seat_entity.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -187,7 +188,7 @@ void SeatEntity::TakeCard(CardEntity* card, int32_t state, int32_t meld, int32_t
     case kCardStateMeld:
         card->SetPosition(meld);
         card->SetRow(place);
-        m_meldCount = meld + 1;
+        m_meldCount = std::max(m_meldCount, meld + 1);
         break;
     case kCardStateDiscard:
         card->SetPosition(m_discardCount++);
