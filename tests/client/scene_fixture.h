@@ -115,6 +115,9 @@ class SceneApp : public CZiPaiApp {
 public:
     TableScene* GetScene() override { return &scene; }
     CZiPaiDataStore* GetDataStore() override { return &store; }
+    // A test's own connection in place of the application's, when set.
+    CGameConnection* GetConnection() override { return connection ? connection : CZiPaiApp::GetConnection(); }
+    CGameConnection* connection = nullptr;
     void SetCommandLine(const std::string& line) { m_lpCmdLine = line; }
     SceneStore store;
     RecordingScene scene;
