@@ -9,7 +9,9 @@
 #include "brx/log.h"
 #include "client/card_entity.h"
 #include "client/card_faces.h"
+#include "client/game_pane_hooks.h"
 #include "client/hand_flow.h"
+#include "client/main_frame.h"
 #include "client/seat_entity.h"
 #include "client/table_scene.h"
 #include "client/zipai_app.h"
@@ -176,6 +178,11 @@ void TableScene::SetupHand()
         if (CGameConnection* connection = app ? app->GetConnection() : nullptr; connection && connection->QueryTableState())
             layout = ReadLayout(*this, player);
     }
+    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        if (GameAdvertPaneHooks* board = GameAdvertHooksOf(frame->GetAdPane())) {
+            board->SetHandScores(layout.record.lastDepositChange, layout.record.totalDepositChange);
+            board->RefreshScoreBoard();
+        }
     for (int s = 0; s < kTableSeats; ++s)
         LaySeat(*this, layout, s, player);
 

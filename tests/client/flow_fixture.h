@@ -107,7 +107,10 @@ protected:
     {
         SceneTest::SetUp();
         app->connection = &game;
-        UseTestSkin();
+        // The skin the build generated: it has every picture and cursor.
+        const std::filesystem::path client = CLIENT_BUILD_DIR;
+        app->OverrideModuleDir(client.string() + "/");
+        UseSkinAt(client / "skins" / "Common");
     }
     void TearDown() override
     {
