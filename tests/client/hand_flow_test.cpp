@@ -169,6 +169,7 @@ TEST_F(HandFlow, ALookerOnEnteringARunningHandSeesItFaceDown)
 {
     SeatAsLookerOn(true);
     StoreRunningHand(State());
+    app->store.handRunning = 1;
     StartScene();
     for (int seat = 0; seat < 3; ++seat) {
         const auto hand = CardsOf(seat, kCardStateHand);
