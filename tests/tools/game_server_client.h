@@ -171,11 +171,13 @@ public:
         return closed_;
     }
 
-    // Enters table and chair as a seated player (the record and its seat
-    // entry); the reply.
-    std::optional<Message> Enter(int userId, int tableNo, int chair, const char* name = "player")
+    // Enters table and chair as a seated player or a looker-on (the record
+    // and its seat entry); the reply.
+    std::optional<Message> Enter(int userId, int tableNo, int chair, const char* name = "player",
+                                 bool looker = false)
     {
         EnterRecord record{};
+        record.lookerOn = looker ? 1 : 0;
         record.userId = userId;
         record.gameId = 77;
         record.roomId = 300;

@@ -1,8 +1,8 @@
 // Requests the server must refuse (out of turn, twice, with cards the seat
-// does not hold, with bodies cut short or naming another seat) are answered
-// 1010 and change nothing: the hand ends exactly as it does without them. A
-// seat that lets its claim window run out has its claim decided for it, and
-// broken connections stall nobody.
+// does not hold, with bodies cut short or naming another seat, from a
+// looker-on at the seat) are answered 1010 and change nothing: the hand ends
+// exactly as it does without them. A seat that lets its claim window run out
+// has its claim decided for it, and broken connections stall nobody.
 #include <gtest/gtest.h>
 
 #include "platform/base/clock.h"
@@ -10,6 +10,8 @@
 
 namespace gstest {
 namespace {
+
+constexpr int kLookerUser = 2001;
 
 Bytes DiscardBody(const ScriptedPlayer& p, int card, int chair = -1, int user = -1)
 {
@@ -185,10 +187,30 @@ TEST_F(GameServerRefusals, RefusedRequestsChangeNothing)
     StartStepped(kHuOnLastCardDeck);
     int turns = 0;
     int offers = 0;
+    // A looker-on at the player's chair sends the chair's moves, under its
+    // own name and under the player's.
+    WireClient looker;
+    bool lookerIn = false;
+    auto lookerTries = [&](const ScriptedPlayer& p, std::uint32_t id, Bytes body, const std::string& what) {
+        if (!lookerIn) {
+            lookerIn = true;
+            ASSERT_TRUE(looker.Connect(server->port()));
+            const std::optional<Message> entered = looker.Enter(kLookerUser, kTable, 0, "looker", true);
+            ASSERT_TRUE(entered.has_value());
+            ASSERT_EQ(entered->id, 200500u);
+        }
+        for (int user : {kLookerUser, p.user(p.chair())}) {
+            PutWord(body, 0, user);
+            const std::optional<Message> reply = looker.Request(id, body);
+            ASSERT_TRUE(reply.has_value()) << what;
+            EXPECT_EQ(reply->id, 1010u) << what << " from a looker-on as user " << user;
+        }
+    };
     PlayerHooks hooks;
     hooks.beforeDiscard = [&](ScriptedPlayer& p) {
         ++turns;
         SendAll(p, kAtOwnTurn, std::size(kAtOwnTurn));
+        lookerTries(p, 221080, DiscardBody(p, *p.Hand(p.chair()).begin()), "the chair's discard");
     };
     hooks.afterDiscard = [](ScriptedPlayer& p) {
         p.ExpectRefused(221080, DiscardBody(p, p.lastDiscard()), "the same discard again");
@@ -197,6 +219,7 @@ TEST_F(GameServerRefusals, RefusedRequestsChangeNothing)
     hooks.beforeAnswer = [&](ScriptedPlayer& p) {
         ++offers;
         SendAll(p, kOnOffer, std::size(kOnOffer));
+        lookerTries(p, 229005, ClaimBody(p, 40, p.offerSeat(), p.offerCard()), "the chair's pass");
         if ((p.Options(p.chair()) & 0x8) == 0)
             p.ExpectRefused(229080, ClaimBody(p, 48, p.offerSeat(), p.offerCard()), "a hu that does not win");
         return true;
