@@ -1,0 +1,392 @@
+// The harness's commands, one a line, each answered with one line:
+//   click X Y      a left click at a point of the table pane (its pixels)
+//   chat           "chat " and the chat pane's text (\n for line ends)
+//   phase          "phase N", the hand's phase on this client
+//   hand           "hand" and "id,x,y" for each card of the own hand
+//   players        "players" and the user id of each player list row
+//   boxes          "boxes" and the text of every message box so far, each
+//                  after a "|"; the control answers each box as the player
+//                  would agree to it (OK, Yes)
+//   where NAME     "NAME shown x y w h value": a button, counter or mark of
+//                  the table in the pane's pixels (value: a counter's, else -1)
+//   grab PATH      the whole window as a PNG file: "grab W H"
+//   close          the window's close box, as the player would click it
+// Anything else: "error ...".
+#include "client/test_control.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QSocketNotifier>
+#include <QWidget>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <sys/socket.h>
+#include <vector>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "client/card_entity.h"
+#include "client/seat_entity.h"
+#include "client/table_scene.h"
+#include "client/zipai_app.h"
+#include "engine/runtime/control.h"
+#include "engine/runtime/digit_counter.h"
+#include "engine/runtime/entity.h"
+#include "engine/runtime/host_view.h"
+#include "engine/runtime/image_state_button.h"
+#include "engine/runtime/text_button.h"
+#include "framework/game_chat_view.h"
+#include "framework/game_frame_wnd.h"
+#include "framework/game_player_view.h"
+#include "framework/game_table_view.h"
+#include "platform/gui/message_box.h"
+
+namespace {
+
+constexpr const char* kVariable = "ZIPAI_TEST_CONTROL";
+
+// The scene that the table pane runs.
+TableScene* Scene()
+{
+    CGameFrameWnd* frame = GetGameFrame();
+    auto* host = frame ? dynamic_cast<CQNGameTableView*>(frame->GetTableView()) : nullptr;
+    return host ? dynamic_cast<TableScene*>(host->GetSystem()) : nullptr;
+}
+
+QWidget* TableWidget()
+{
+    CGameFrameWnd* frame = GetGameFrame();
+    CGameTableView* table = frame ? frame->GetTableView() : nullptr;
+    return table && table->m_hWnd ? table->GetWidget() : nullptr;
+}
+
+// The engine draws on a logical screen that the pane may scale.
+double ScaleX(TableScene& scene)
+{
+    return scene.GetLogicalWidth() > 0 ? double(scene.GetDeviceWidth()) / scene.GetLogicalWidth() : 1.0;
+}
+double ScaleY(TableScene& scene)
+{
+    return scene.GetLogicalHeight() > 0 ? double(scene.GetDeviceHeight()) / scene.GetLogicalHeight() : 1.0;
+}
+
+std::string Escaped(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\r')
+            continue;
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\\')
+            out += "\\\\";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string Click(std::istringstream& in)
+{
+    int x = 0, y = 0;
+    QWidget* widget = TableWidget();
+    if (!(in >> x >> y))
+        return "error click needs X Y";
+    if (!widget)
+        return "error no table pane";
+    const QPointF local(x, y);
+    const QPointF global = widget->mapToGlobal(local);
+    // Over the point first, as a hand would come there.
+    QMouseEvent move(QEvent::MouseMove, local, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+    return "ok";
+}
+
+std::string Chat()
+{
+    CGameFrameWnd* frame = GetGameFrame();
+    auto* chat = frame ? dynamic_cast<CGameChatView*>(frame->GetChatView()) : nullptr;
+    if (!chat || !chat->GetOutput().m_hWnd)
+        return "chat ";
+    return "chat " + Escaped(chat->GetOutput().GetWindowText());
+}
+
+std::string Phase()
+{
+    TableScene* scene = Scene();
+    return scene ? "phase " + std::to_string(scene->m_phase) : "error no scene";
+}
+
+std::string Hand()
+{
+    TableScene* scene = Scene();
+    if (!scene)
+        return "error no scene";
+    std::ostringstream out;
+    out << "hand";
+    const int own = scene->OwnChair();
+    for (int i = 0; i < kTableCards; ++i) {
+        CardEntity* card = scene->Card(i);
+        Entity* sprite = card ? card->Sprite() : nullptr;
+        if (!sprite || card->GetState() != kCardStateHand || card->GetOwner() != own)
+            continue;
+        out << ' ' << card->GetCardId() << ',' << int(sprite->GetX() * ScaleX(*scene)) << ','
+            << int(sprite->GetY() * ScaleY(*scene));
+    }
+    return out.str();
+}
+
+std::string Players()
+{
+    CGameFrameWnd* frame = GetGameFrame();
+    auto* players = frame ? dynamic_cast<CGamePlayerView*>(frame->GetPlayerView()) : nullptr;
+    std::string out = "players";
+    if (!players)
+        return out;
+    auto& list = players->GetList();
+    for (int row = 0; row < list.GetItemCount(); ++row)
+        out += " " + std::to_string(static_cast<std::int32_t>(static_cast<std::uint32_t>(list.GetItemData(row))));
+    return out;
+}
+
+Entity* ControlEntity(Control* control) { return control ? control->GetEntity() : nullptr; }
+
+// The table's things by the names the harness uses.
+Entity* Named(TableScene& scene, const std::string& name, int* value)
+{
+    *value = -1;
+    auto counter = [value](DigitCounter* c) {
+        if (c)
+            *value = c->GetValue();
+        return ControlEntity(c);
+    };
+    if (name == "start")
+        return ControlEntity(scene.m_startButton);
+    if (name == "ok")
+        return ControlEntity(scene.m_settlementOk);
+    if (name == "settlement")
+        return scene.m_settlementBox;
+    if (name == "drawn")
+        return scene.m_drawnHandMark;
+    if (name == "halo")
+        return scene.m_halo;
+    if (name == "screenshot")
+        return ControlEntity(scene.m_screenshotButton);
+    if (name == "sort")
+        return ControlEntity(scene.m_sortButton);
+    if (name == "auto")
+        return ControlEntity(scene.m_autoPlayButton);
+    if (name == "wall")
+        return counter(scene.m_wallCounter);
+    if (name == "clock")
+        return counter(scene.m_clock);
+    static const std::map<std::string, int> actions{{"pass", 0}, {"chi", 1}, {"peng", 2}, {"hu", 3}};
+    if (auto a = actions.find(name); a != actions.end() && a->second < int(scene.m_actionButtons.size()))
+        return ControlEntity(scene.m_actionButtons[a->second]);
+    // ready0..ready2: a seat's ready mark.
+    if (name.size() == 6 && name.compare(0, 5, "ready") == 0) {
+        SeatEntity* seat = scene.Seat(name[5] - '0');
+        return seat && seat->Marks().ready ? scene.FindEntity(seat->Marks().ready) : nullptr;
+    }
+    return nullptr;
+}
+
+std::string Where(std::istringstream& in)
+{
+    std::string name;
+    TableScene* scene = Scene();
+    if (!(in >> name))
+        return "error where needs a name";
+    if (!scene)
+        return "error no scene";
+    int value = -1;
+    Entity* entity = Named(*scene, name, &value);
+    if (!entity)
+        return "error no " + name;
+    const double sx = ScaleX(*scene), sy = ScaleY(*scene);
+    std::ostringstream out;
+    out << name << ' ' << (entity->IsVisible() ? 1 : 0) << ' ' << int(entity->GetX() * sx) << ' '
+        << int(entity->GetY() * sy) << ' ' << int(entity->GetWidth() * sx) << ' '
+        << int(entity->GetHeight() * sy) << ' ' << value;
+    return out.str();
+}
+
+std::string Grab(std::istringstream& in)
+{
+    std::string path;
+    CGameFrameWnd* frame = GetGameFrame();
+    if (!(in >> path))
+        return "error grab needs a path";
+    if (!frame || !frame->m_hWnd)
+        return "error no window";
+    const QImage picture = frame->GetWidget()->grab().toImage();
+    if (!picture.save(QString::fromStdString(path), "PNG"))
+        return "error cannot write " + path;
+    return "grab " + std::to_string(picture.width()) + " " + std::to_string(picture.height());
+}
+
+// Boxes may come from any thread.
+std::mutex g_boxLock;
+std::vector<std::string> g_boxTexts;
+
+int AgreeToBox(const char* text, const char*, UINT type)
+{
+    {
+        std::lock_guard<std::mutex> guard(g_boxLock);
+        g_boxTexts.push_back(text);
+    }
+    switch (type & 0xf) {
+    case MB_YESNO:
+    case MB_YESNOCANCEL: return IDYES;
+    default: return IDOK;
+    }
+}
+
+std::string Boxes()
+{
+    std::string out = "boxes";
+    std::lock_guard<std::mutex> guard(g_boxLock);
+    for (const std::string& text : g_boxTexts)
+        out += "|" + Escaped(text);
+    return out;
+}
+
+std::string Close()
+{
+    CGameFrameWnd* frame = GetGameFrame();
+    if (!frame || !frame->m_hWnd)
+        return "error no window";
+    frame->PostMessage(WM_CLOSE, 0, 0);
+    return "ok";
+}
+
+// The connection to the harness and what is read of it so far.
+struct Link {
+    int socket = -1;
+    std::string pending;
+    QSocketNotifier* notifier = nullptr;
+};
+
+Link& TheLink()
+{
+    static Link link;
+    return link;
+}
+
+void Send(int socket, std::string line)
+{
+    line += '\n';
+    for (std::size_t sent = 0; sent < line.size();) {
+        const ssize_t n = ::send(socket, line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        sent += static_cast<std::size_t>(n);
+    }
+}
+
+void Drop(Link& link)
+{
+    if (link.notifier) {
+        link.notifier->setEnabled(false);
+        link.notifier->deleteLater();
+        link.notifier = nullptr;
+    }
+    if (link.socket >= 0)
+        ::close(link.socket);
+    link.socket = -1;
+}
+
+void OnReadable()
+{
+    Link& link = TheLink();
+    if (link.socket < 0)
+        return;
+    char buffer[4096];
+    const ssize_t n = ::recv(link.socket, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+        Drop(link);  // the harness went
+        return;
+    }
+    if (n < 0)
+        return;
+    link.pending.append(buffer, static_cast<std::size_t>(n));
+    // A modal loop that a command opens reads nothing more meanwhile.
+    link.notifier->setEnabled(false);
+    for (std::size_t end; (end = link.pending.find('\n')) != std::string::npos;) {
+        const std::string line = link.pending.substr(0, end);
+        link.pending.erase(0, end + 1);
+        Send(link.socket, RunTestCommand(line));
+    }
+    link.notifier->setEnabled(true);
+}
+
+}  // namespace
+
+std::string RunTestCommand(const std::string& line)
+{
+    std::istringstream in(line);
+    std::string command;
+    in >> command;
+    if (command == "click")
+        return Click(in);
+    if (command == "chat")
+        return Chat();
+    if (command == "phase")
+        return Phase();
+    if (command == "hand")
+        return Hand();
+    if (command == "players")
+        return Players();
+    if (command == "where")
+        return Where(in);
+    if (command == "grab")
+        return Grab(in);
+    if (command == "boxes")
+        return Boxes();
+    if (command == "close")
+        return Close();
+    return "error unknown command " + command;
+}
+
+bool StartTestControlWhenAsked()
+{
+    const char* name = std::getenv(kVariable);
+    if (!name || !*name)
+        return true;
+    Link& link = TheLink();
+    if (link.socket >= 0)
+        return true;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::size_t length = std::strlen(name);
+    if (length + 1 > sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path + 1, name, length);  // the abstract namespace: no file
+    const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0)
+        return false;
+    if (::connect(s, reinterpret_cast<sockaddr*>(&address), socklen_t(sizeof(sa_family_t) + 1 + length)) != 0) {
+        ::close(s);
+        return false;
+    }
+    link.socket = s;
+    platform::SetMessageBoxHook(AgreeToBox);
+    link.notifier = new QSocketNotifier(s, QSocketNotifier::Read);
+    QObject::connect(link.notifier, &QSocketNotifier::activated, [] { OnReadable(); });
+    CZiPaiApp* app = GetZiPaiApp();
+    Send(s, "hello " + std::to_string(app ? app->GetUserId() : 0) + " " +
+                std::to_string(app ? app->GetChairNo() : -1));
+    return true;
+}
