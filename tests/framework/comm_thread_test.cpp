@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QWidget>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "framework/wait_dialog.h"
@@ -199,15 +200,19 @@ TEST_F(CommThread, TheWaitWindowStaysAliveWhileARequestBlocks)
     ASSERT_TRUE(probe.Create(nullptr, "", WS_CHILD, CRect(0, 0, 1, 1), app->GetWaitDialog(), 77));
     server.HoldReplies(kReqHandRunning);
     probe.SetTimer(1, 300);
-    // The clock goes in small steps with time for the wait between them,
-    // and stops once the probe ticked (the reply needs no clock); only if it
-    // never ticks does it go on, so that the request ends by its time-out.
+    // The clock goes in small steps just past the probe's period and then
+    // stands, however slowly the wait gets to the timer (the reply needs no
+    // more clock); only if the probe never ticks within a minute does it go
+    // on, so that the request ends by its time-out.
     std::atomic<bool> done{false};
     std::thread clock([&] {
-        for (DWORD advanced = 0; !done && probe.ticks == 0 && advanced < 2000; advanced += 20) {
+        for (DWORD advanced = 0; !done && probe.ticks == 0 && advanced < 400; advanced += 20) {
             platform::AdvanceManualClock(20);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done && probe.ticks == 0 && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         if (probe.ticks == 0)
             testclock::StepUntil(done, 100);
     });
