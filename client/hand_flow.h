@@ -93,3 +93,12 @@ void DropDiscardHighlights(TableScene& scene);
 // Reads the 32-bit word at offset of a notification body; false when the
 // body is shorter.
 bool BodyWord(const unsigned char* body, int length, int offset, int32_t* out);
+
+// A claim laid down in one sequence: the stamp, then the open card with
+// the seat's two cards as one meld (registered with type), then each
+// further chi run of three hand cards (extras: 3 ids each) in its own step.
+void LayClaim(TableScene& scene, SeatEntity& seat, CardEntity& open, const int32_t pair[2], int32_t type,
+              const int32_t* extras, int extraCount);
+// The claiming seat must discard now: phase, turn and clock.
+void TurnToClaimer(TableScene& scene, int seat);
+int TurnSeconds(TableScene& scene);

@@ -28,12 +28,6 @@ constexpr COLORREF kSystemText = 0xff0000;
 
 void SystemLine(const char* text) { AddSystemChat(FormatText("<c=%d>[系统]：<c=%d>%s\r\n", kSystemName, kSystemText, text).c_str()); }
 
-int TurnSeconds(TableScene& scene)
-{
-    CZiPaiDataStore* store = scene.GetDataStore();
-    return store ? store->GetTurnSeconds() : 0;
-}
-
 // The own seat when this client may send moves for it.
 SeatEntity* PlayingSeat(TableScene& scene)
 {
@@ -58,36 +52,6 @@ bool ChiPanelOpen(TextButton* chi)
     TextButtonState state{};
     chi->SaveState(state);
     return state.picture.sourceX != kChiCellClosed;
-}
-
-// The own seat takes the open card and hand cards into one meld.
-void MeldWithOpenCard(SeatEntity& seat, CardEntity& open, const int32_t* ids, int n, int32_t type)
-{
-    CardEntity* cards[3] = {};
-    TakeFromHand(seat, ids, n, true, cards);
-    open.SetState(kCardStateMeld);
-    open.SetFaceUp(1);
-    open.UpdateFace();
-    seat.AddMeld(&open, cards[0], cards[1], n > 2 ? cards[2] : nullptr);
-    const int32_t registered[4] = {open.GetCardId(), type == kMeldRun ? ids[0] : -1, type == kMeldRun ? ids[1] : -1,
-                                   -1};
-    seat.ShowMeld(type, registered);
-}
-
-// A further chi triple of hand cards only.
-void MeldTriple(SeatEntity& seat, const int32_t* ids)
-{
-    CardEntity* cards[3] = {};
-    TakeFromHand(seat, ids, 3, true, cards);
-    seat.AddMeld(cards[0], cards[1], cards[2], nullptr);
-    seat.ShowMeld(kMeldRun, std::array<int32_t, 4>{ids[0], ids[1], ids[2], -1}.data());
-}
-
-void AfterOwnClaim(TableScene& scene, int seat)
-{
-    scene.m_phase = kPhaseDiscard;
-    SetTurnSeat(scene, seat);
-    SetClock(scene, TurnSeconds(scene));
 }
 
 void WaitForSeats(TableScene& scene, int32_t phase)
@@ -261,19 +225,8 @@ void TableScene::RequestChi(const int32_t combination[9])
     HideActionButtons(*this);
     if (code != kReplyOk)
         return;
-    if (m_halo)
-        ShowEntity(m_halo, 0);
-    const uint32_t sequence = BeginSequence();
-    ShowMeldStamp(*this, seat->GetSeat(), kMeldRun);
-    NextSequenceStep();
-    MeldWithOpenCard(*seat, *open, combination + 1, 2, kMeldRun);
-    for (int g = 0; g < extraCount; ++g) {
-        NextSequenceStep();
-        MeldTriple(*seat, combination + 3 + 3 * g);
-    }
-    EndSequence();
-    PlaySequence(sequence);
-    AfterOwnClaim(*this, seat->GetSeat());
+    LayClaim(*this, *seat, *open, combination + 1, kMeldRun, combination + 3, extraCount);
+    TurnToClaimer(*this, seat->GetSeat());
 }
 
 void TableScene::OnPengButton()
@@ -310,15 +263,8 @@ void RequestPeng(TableScene& scene)
     }
     if (code != kReplyOk)
         return;
-    if (scene.m_halo)
-        scene.ShowEntity(scene.m_halo, 0);
-    const uint32_t sequence = scene.BeginSequence();
-    ShowMeldStamp(scene, seat->GetSeat(), kMeldPeng);
-    scene.NextSequenceStep();
-    MeldWithOpenCard(*seat, *open, pair, 2, kMeldPeng);
-    scene.EndSequence();
-    scene.PlaySequence(sequence);
-    AfterOwnClaim(scene, seat->GetSeat());
+    LayClaim(scene, *seat, *open, pair, kMeldPeng, nullptr, 0);
+    TurnToClaimer(scene, seat->GetSeat());
 }
 
 void TableScene::OnHuButton()

@@ -20,12 +20,6 @@ namespace {
 constexpr int kOpenClockSeconds = 2;
 constexpr double kSweepFlightSpeed = 10.0;
 
-int TurnSeconds(TableScene& scene)
-{
-    CZiPaiDataStore* store = scene.GetDataStore();
-    return store ? store->GetTurnSeconds() : 0;
-}
-
 // The seat at that word of the body, or null with a log line.
 SeatEntity* NamedSeat(TableScene& scene, const BYTE* body, int length, int offset, int id)
 {
@@ -172,39 +166,13 @@ void TableScene::OnPass(const BYTE*, int)
 
 namespace {
 
-// A claim of another seat (or the own one that waited for the others):
-// the open card and the seat's cards become melds, one step each.
-void DrawClaim(TableScene& scene, SeatEntity& seat, CardEntity& open, const int32_t* pair, int32_t type,
-               const int32_t (*extras)[3], int extraCount)
+// A claim of another seat (or the own one that waited for the others).
+void DrawClaim(TableScene& scene, SeatEntity& seat, CardEntity& open, const int32_t pair[2], int32_t type,
+               const int32_t* extras, int extraCount)
 {
-    if (scene.m_halo)
-        scene.ShowEntity(scene.m_halo, 0);
-    const uint32_t sequence = scene.BeginSequence();
-    ShowMeldStamp(scene, seat.GetSeat(), type);
-    scene.NextSequenceStep();
-    CardEntity* cards[3] = {};
-    TakeFromHand(seat, pair, 2, true, cards);
-    open.SetState(kCardStateMeld);
-    open.SetFaceUp(1);
-    open.UpdateFace();
-    seat.AddMeld(&open, cards[0], cards[1], nullptr);
-    const int32_t registered[4] = {open.GetCardId(), type == kMeldRun ? pair[0] : -1,
-                                   type == kMeldRun ? pair[1] : -1, -1};
-    seat.ShowMeld(type, registered);
-    for (int g = 0; g < extraCount; ++g) {
-        scene.NextSequenceStep();
-        CardEntity* triple[3] = {};
-        TakeFromHand(seat, extras[g], 3, true, triple);
-        seat.AddMeld(triple[0], triple[1], triple[2], nullptr);
-        const int32_t ids[4] = {extras[g][0], extras[g][1], extras[g][2], -1};
-        seat.ShowMeld(kMeldRun, ids);
-    }
-    scene.EndSequence();
-    scene.PlaySequence(sequence);
-    scene.m_phase = kPhaseDiscard;
+    LayClaim(scene, seat, open, pair, type, extras, extraCount);
     seat.PlayVoice(type == kMeldRun ? "吃.mp3" : "碰.mp3");
-    SetTurnSeat(scene, seat.GetSeat());
-    SetClock(scene, TurnSeconds(scene));
+    TurnToClaimer(scene, seat.GetSeat());
     HideActionButtons(scene);
 }
 
@@ -229,7 +197,7 @@ void TableScene::OnChi(const BYTE* body, int length)
     for (int g = 0; g < 2; ++g)
         for (int i = 0; i < 3; ++i)
             extras[g][i] = Word(body, length, 36 + 12 * g + 4 * i);
-    DrawClaim(*this, *seat, *open, pair, kMeldRun, extras, extraCount);
+    DrawClaim(*this, *seat, *open, pair, kMeldRun, &extras[0][0], extraCount);
 }
 
 void TableScene::OnPeng(const BYTE* body, int length)

@@ -282,3 +282,60 @@ bool BodyWord(const unsigned char* body, int length, int offset, int32_t* out)
     std::memcpy(out, body + offset, 4);
     return true;
 }
+
+int TurnSeconds(TableScene& scene)
+{
+    CZiPaiDataStore* store = scene.GetDataStore();
+    return store ? store->GetTurnSeconds() : 0;
+}
+
+namespace {
+
+// Cards of the seat's hand laid down face up as one meld with the open card
+// (or without one), registered with its hu-xi.
+void MeldFromHand(SeatEntity& seat, CardEntity* open, const int32_t* ids, int n, int32_t type,
+                  const int32_t registered[4])
+{
+    CardEntity* cards[3] = {};
+    TakeFromHand(seat, ids, n, true, cards);
+    if (open) {
+        open->SetState(kCardStateMeld);
+        open->SetFaceUp(1);
+        open->UpdateFace();
+        seat.AddMeld(open, cards[0], cards[1], nullptr);
+    } else {
+        seat.AddMeld(cards[0], cards[1], cards[2], nullptr);
+    }
+    seat.ShowMeld(type, registered);
+}
+
+}  // namespace
+
+void LayClaim(TableScene& scene, SeatEntity& seat, CardEntity& open, const int32_t pair[2], int32_t type,
+              const int32_t* extras, int extraCount)
+{
+    if (scene.m_halo)
+        scene.ShowEntity(scene.m_halo, 0);
+    const uint32_t sequence = scene.BeginSequence();
+    ShowMeldStamp(scene, seat.GetSeat(), type);
+    scene.NextSequenceStep();
+    // A run counts its three kinds; a peng only the open card's.
+    const bool run = type == kMeldRun;
+    const int32_t first[4] = {open.GetCardId(), run ? pair[0] : -1, run ? pair[1] : -1, -1};
+    MeldFromHand(seat, &open, pair, 2, type, first);
+    for (int g = 0; g < extraCount && extras; ++g) {
+        scene.NextSequenceStep();
+        const int32_t* ids = extras + 3 * g;
+        const int32_t registered[4] = {ids[0], ids[1], ids[2], -1};
+        MeldFromHand(seat, nullptr, ids, 3, kMeldRun, registered);
+    }
+    scene.EndSequence();
+    scene.PlaySequence(sequence);
+}
+
+void TurnToClaimer(TableScene& scene, int seat)
+{
+    scene.m_phase = kPhaseDiscard;
+    SetTurnSeat(scene, seat);
+    SetClock(scene, TurnSeconds(scene));
+}
