@@ -176,15 +176,23 @@ void DrawClaim(TableScene& scene, SeatEntity& seat, CardEntity& open, const int3
     HideActionButtons(scene);
 }
 
+// The claiming seat (word 12) back online and the open card it claims;
+// null for either when there is none.
+CardEntity* ClaimedCard(TableScene& scene, const BYTE* body, int length, int id, SeatEntity** seat)
+{
+    *seat = NamedSeat(scene, body, length, 12, id);
+    if (!*seat)
+        return nullptr;
+    HideOffline(**seat);
+    return FindOpenCard(scene);
+}
+
 }  // namespace
 
 void TableScene::OnChi(const BYTE* body, int length)
 {
-    SeatEntity* seat = NamedSeat(*this, body, length, 12, 229190);
-    if (!seat)
-        return;
-    HideOffline(*seat);
-    CardEntity* open = FindOpenCard(*this);
+    SeatEntity* seat = nullptr;
+    CardEntity* open = ClaimedCard(*this, body, length, 229190, &seat);
     if (!open)
         return;
     const int32_t extraCount = Word(body, length, 60);
@@ -202,11 +210,8 @@ void TableScene::OnChi(const BYTE* body, int length)
 
 void TableScene::OnPeng(const BYTE* body, int length)
 {
-    SeatEntity* seat = NamedSeat(*this, body, length, 12, 229185);
-    if (!seat)
-        return;
-    HideOffline(*seat);
-    CardEntity* open = FindOpenCard(*this);
+    SeatEntity* seat = nullptr;
+    CardEntity* open = ClaimedCard(*this, body, length, 229185, &seat);
     if (!open)
         return;
     const int32_t pair[2] = {Word(body, length, 24), Word(body, length, 28)};
