@@ -19,4 +19,8 @@ if(SANITIZE)
   add_link_options(-fsanitize=${SANITIZE})
 endif()
 
+# Debug sections are written compressed: the test programs link every
+# library statically and would otherwise fill gigabytes per build folder.
+add_link_options(-Wl,--compress-debug-sections=zlib)
+
 include(${CMAKE_CURRENT_LIST_DIR}/FolderLibrary.cmake)
