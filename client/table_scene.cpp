@@ -12,6 +12,7 @@
 #include "engine/foundation/engine_log.h"
 #include "engine/foundation/game_screen.h"
 #include "engine/runtime/entity.h"
+#include "engine/runtime/frame_sequence.h"
 #include "engine/runtime/mem_array.h"
 #include "engine/runtime/text_button.h"
 #include "framework/game_frame_wnd.h"
@@ -26,7 +27,8 @@ constexpr int32_t kBoardWidth = 200;
 constexpr int32_t kBoardHeight = 50;
 constexpr uint32_t kMarkFollow = 114799;
 constexpr uint32_t kFireworkFollow = 98339;
-constexpr uint32_t kFireworkPlay = 96;
+// The seat's firework plays once at each show, then hides and rewinds.
+constexpr uint32_t kFireworkPlay = kPlayHideAtEnd | kPlayRewindAtEnd;
 constexpr int32_t kToFrontDelay = 3000;
 
 // One more picture reference at the end of a managed array.
@@ -300,8 +302,11 @@ void TableScene::CreateSeats()
         marks.banker = id(CreateSeatMark(i, m_pictures[kPicBankerMark], 1));
         marks.autoPlay = id(CreateSeatMark(i, NamedPicture(named_picture::kTeaCup).imageId, 2));
         marks.offline = id(CreateSeatMark(i, NamedPicture(named_picture::kOffline).imageId, 2));
-        if (Entity* firework = CreateAnimationEntity(kCardLayer, -100, -100, m_pictures[kPicSeatFirework], 0,
-                                                     kFireworkPlay, 0, "")) {
+        if (Entity* firework = CreateAnimationEntity(kCardLayer, -100, -100, m_pictures[kPicSeatFirework], 0, 0, 0,
+                                                     "")) {
+            // Play flags, not the Apply's: without them the last frame
+            // stayed on the table and a second show never played.
+            FrameSetEntity::SetPlayFlags(*firework, kFireworkPlay);
             firework->SetSize(100, 100);
             if (seat->Board())
                 AddChildEntity(seat->Board(), firework, kFireworkFollow);

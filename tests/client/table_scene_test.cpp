@@ -233,6 +233,22 @@ TEST_F(TableSceneTest, AMissingPackageEndsTheProgramWithAMessage)
     EXPECT_EXIT(StartScene(), testing::ExitedWithCode(1), "box names the package");
 }
 
+TEST_F(TableSceneTest, ASeatsFireworkPlaysAtEachShowAndThenGoes)
+{
+    UseTestSkin();
+    StartScene();
+    SeatEntity* seat = Scene().Seat(1);
+    Entity* firework = World().FindEntity(seat->Marks().huEffect);
+    ASSERT_NE(firework, nullptr);
+    for (int show = 1; show <= 2; ++show) {
+        seat->ShowHuPoints(3);
+        RunFrames(60);
+        EXPECT_TRUE(firework->IsVisible()) << "show " << show << " plays";
+        RunFrames(600);
+        EXPECT_FALSE(firework->IsVisible()) << "show " << show << " leaves nothing on the table";
+    }
+}
+
 TEST_F(TableSceneTest, TheTableAtRestOnTheTestSkin)
 {
     UseTestSkin();
