@@ -9,6 +9,7 @@
 #include "client/meld_points.h"
 #include "engine/foundation/engine_log.h"
 #include "engine/foundation/random_chance.h"
+#include "engine/runtime/image_entity.h"
 #include "tests/client/card_table_fixture.h"
 
 namespace {
@@ -376,6 +377,75 @@ TEST_F(SeatEntityTest, CardsMoveBetweenSeatsAndMelds)
     EXPECT_EQ(own->GetMeldCount(), 0);
     EXPECT_EQ(a->GetRecord()->parent, 0);
     EXPECT_EQ(a->Sprite()->GetParent(), nullptr);
+}
+
+TEST_F(SeatEntityTest, TheDiscardViewerSpreadsTheRowAndPutsItBack)
+{
+    // Spread: card k lies at the last card's slot, 32 pixels a card from it
+    // (dx, dy per step of k - count + 1).
+    struct Case {
+        const char* what;
+        int32_t side, x, y;
+        int32_t dx, dy;
+    };
+    const Case cases[] = {
+        {"own seat: up the screen", kSideBottom, kViewW / 2, kViewH - 25, 0, 32},
+        {"left seat: toward the middle", kSideLeft, 25, 150, -32, 0},
+        {"right seat: toward the middle", kSideRight, kViewW - 25, 150, 32, 0},
+    };
+    constexpr int kRow = 5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SeatEntity* seat = NewSeat(c.side == kSideBottom ? 0 : c.side == kSideLeft ? 1 : 2, c.side, c.x, c.y);
+        std::vector<CardEntity*> row;
+        for (int k = 0; k < kRow; ++k) {
+            CardEntity* card = NewCard(int32_t(cards.size()));
+            card->SetCardId(k);
+            card->SetFaceUp(1);
+            seat->TakeCard(card, kCardStateDiscard, 0, 0);
+            row.push_back(card);
+        }
+        seat->LayoutHandColumns();
+        TakeQueued();
+        const double restAngle = row[0]->Sprite()->GetAngle();
+        const auto at = [&](CardEntity* card) { return POINT{card->Sprite()->GetX(), card->Sprite()->GetY()}; };
+        const auto send = [&](uint32_t code, MessageData data) {
+            ControlMessage message{code, std::move(data), seat->GetControlId()};
+            seat->OnMessage(&message);
+            return TakeQueued();
+        };
+
+        // Highlight: tinted and see-through where they lie, the viewer's cursor asked for.
+        EXPECT_EQ(send(kSeatViewHighlight, MessageData{}).size(), 1u);
+        for (int k = 0; k < kRow; ++k) {
+            const POINT slot = DiscardSlot(seat->Frame(), k);
+            EXPECT_EQ(at(row[k]).x, slot.x);
+            EXPECT_EQ(at(row[k]).y, slot.y);
+            EXPECT_EQ(ImageEntity::GetTint(*row[k]->Sprite()), COLORREF(255));
+            EXPECT_NEAR(row[k]->Sprite()->GetAlpha(), 0.7, 1e-6);
+        }
+        send(kSeatViewSpread, MessageData{});
+        const POINT last = DiscardSlot(seat->Frame(), kRow - 1);
+        for (int k = 0; k < kRow; ++k) {
+            EXPECT_EQ(at(row[k]).x, last.x + c.dx * (k - kRow + 1)) << k;
+            EXPECT_EQ(at(row[k]).y, last.y + c.dy * (k - kRow + 1)) << k;
+        }
+        // Leaving for another card of the row keeps the view open.
+        EXPECT_TRUE(send(kSeatViewRestore, MessageData::Word(row[2]->GetControlId())).empty());
+        EXPECT_EQ(at(row[0]).x, last.x - c.dx * (kRow - 1));
+        // Leaving the row: the cursor is reset and the row lies as laid out.
+        const auto queued = send(kSeatViewRestore, MessageData{});
+        ASSERT_EQ(queued.size(), 1u);
+        EXPECT_EQ(queued[0].first, kEventViewDiscards);
+        for (int k = 0; k < kRow; ++k) {
+            const POINT slot = DiscardSlot(seat->Frame(), k);
+            EXPECT_EQ(at(row[k]).x, slot.x);
+            EXPECT_EQ(at(row[k]).y, slot.y);
+            EXPECT_EQ(ImageEntity::GetTint(*row[k]->Sprite()), kNoTint);
+            EXPECT_DOUBLE_EQ(row[k]->Sprite()->GetAlpha(), 1.0);
+            EXPECT_DOUBLE_EQ(row[k]->Sprite()->GetAngle(), restAngle);
+        }
+    }
 }
 
 TEST_F(SeatEntityTest, FindCardFallsBackToTheLastInItsColumnOrder)
