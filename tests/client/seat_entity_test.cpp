@@ -448,6 +448,50 @@ TEST_F(SeatEntityTest, TheDiscardViewerSpreadsTheRowAndPutsItBack)
     }
 }
 
+// The group with its list open to the test and its change hook counted.
+class CountingGroup : public CardGroup {
+public:
+    using CardGroup::AddChild;
+    void OnChildrenChanged() override { ++changes; }
+    int changes = 0;
+};
+
+TEST_F(SeatEntityTest, ACardGroupFollowsThePointerOverItsChildren)
+{
+    auto* group = World().RegisterObject(std::make_unique<CountingGroup>());
+    std::vector<CardEntity*> children;
+    for (int i = 0; i < 3; ++i) {
+        CardEntity* card = NewCard(i);
+        group->AddChild(card->GetControlId());
+        card->GetRecord()->SetEventSlot(27, 500 + uint32_t(i), 0, MessageData{});
+        card->GetRecord()->SetEventSlot(28, 600 + uint32_t(i), 0, MessageData{});
+        card->GetRecord()->SetEnabled(0);  // the group enables a child before it posts its slot
+        children.push_back(card);
+    }
+    TakeQueued();
+    using Queue = std::vector<std::pair<uint32_t, int32_t>>;
+    const auto send = [&](uint32_t code, MessageData data) {
+        ControlMessage message{code, std::move(data), group->GetControlId()};
+        EXPECT_EQ(group->OnMessage(&message), 1);
+        return TakeQueued();
+    };
+    // Entering a child: it becomes the current one, posts slot 27 and is disabled again.
+    EXPECT_EQ(send(33, MessageData::Word(children[1]->GetControlId())), (Queue{{501, 0}}));
+    EXPECT_EQ(group->GetCurrent(), 1);
+    EXPECT_EQ(children[1]->GetRecord()->enabled, 0);
+    // Leaving: the next child, cyclically, posts slot 28 and stays enabled.
+    EXPECT_EQ(send(34, MessageData{}), (Queue{{602, 0}}));
+    EXPECT_EQ(group->GetCurrent(), 2);
+    EXPECT_EQ(children[2]->GetRecord()->enabled, 1);
+    EXPECT_EQ(send(34, MessageData{}), (Queue{{600, 0}}));
+    EXPECT_EQ(group->GetCurrent(), 0);
+    EXPECT_EQ(group->changes, 3);
+    // A control that is no child changes nothing.
+    EXPECT_TRUE(send(33, MessageData::Word(999999)).empty());
+    EXPECT_EQ(group->GetCurrent(), 0);
+    EXPECT_EQ(group->changes, 3);
+}
+
 TEST_F(SeatEntityTest, FindCardFallsBackToTheLastInItsColumnOrder)
 {
     SeatEntity* left = NewSeat(1, kSideLeft, 25, 150);

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 
+#include "client/game_requests.h"
 #include "client/table_scene.h"
+#include "client/zipai_connection.h"
 #include "engine/runtime/button_frame.h"
 #include "engine/runtime/control_record.h"
 #include "engine/runtime/image_state_button.h"
@@ -241,6 +244,41 @@ TEST_F(TableEvents, ReliefClaimsOnceAndHidesItsButton)
     Scene().PumpMessages();
     EXPECT_EQ(frame->pane.claims.size(), 1u);
     EXPECT_FALSE(Scene().m_reliefButton->IsVisible());
+}
+
+// The game's requests as the connection would send them: id and sub-code.
+class MessageLog : public CZiPaiConnection {
+public:
+    int Request(std::string& text, int requestId, int* length, const void* data, int* replyCode, BYTE** replyData,
+                int) override
+    {
+        GameMessage record{};
+        std::memcpy(&record, data, std::size_t(std::min<int>(*length, int(sizeof record))));
+        sent.emplace_back(requestId, record.subCode);
+        text.clear();
+        *replyCode = 0;
+        *replyData = nullptr;
+        *length = 0;
+        return 1;
+    }
+    std::vector<std::pair<int, int>> sent;
+};
+
+TEST_F(TableEvents, OnlineFollowUpsSendTheirServerMessages)
+{
+    MessageLog log;
+    app->connection = &log;
+    struct Case {
+        uint32_t event;
+        int subCode;
+    };
+    for (const Case c : {Case{210045, 19840333}, Case{210046, 19840334}}) {
+        log.sent.clear();
+        World().PostMessage(c.event, MessageData{});
+        Scene().PumpMessages();
+        EXPECT_EQ(log.sent, (std::vector<std::pair<int, int>>{{229510, c.subCode}})) << c.event;
+    }
+    app->connection = nullptr;
 }
 
 }  // namespace
