@@ -1,7 +1,7 @@
 // The game's program. The one rules object comes first: building it installs
 // the card callbacks that every card-kind function reads; the one
 // application object follows, so it goes first at exit.
-#include "client/client_resources.h"
+#include "client/client_program.h"
 #include "client/test_control.h"
 #include "client/zipai_app.h"
 #include "rules/client_rules.h"
@@ -23,6 +23,7 @@ ZiPaiProgram g_app;
 int main(int argc, char** argv)
 {
     (void)g_rules;
-    RegisterClientResources();
+    // Before the application runs: its frame makes the engine.
+    PrepareClientProgram();
     return g_app.RunApplication(argc, argv);
 }
