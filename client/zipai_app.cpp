@@ -44,12 +44,10 @@ void WriteInt(const char* section, const char* key, int value, const std::string
 
 }  // namespace
 
-CZiPaiApp::CZiPaiApp() : CGameApp("kwtb", 21300, 3, 0) {}
+CZiPaiApp::CZiPaiApp() : CGameApp("kwtb", 21300, 3, 0), m_scene(std::make_unique<TableScene>()) {}
 CZiPaiApp::~CZiPaiApp() = default;
 
 CZiPaiApp* GetZiPaiApp() { return dynamic_cast<CZiPaiApp*>(GetGameApp()); }
-
-TableScene* CZiPaiApp::GetScene() { return nullptr; }
 
 BOOL CZiPaiApp::InitInstance()
 {
@@ -64,6 +62,10 @@ BOOL CZiPaiApp::InitInstance()
 int CZiPaiApp::ExitInstance()
 {
     SaveSettings();
+    // The table pane runs the scene's engine: the pane goes first.
+    if (m_pMainWnd && m_pMainWnd->m_hWnd)
+        m_pMainWnd->DestroyWindow();
+    m_scene.reset();
     return CGameApp::ExitInstance();
 }
 

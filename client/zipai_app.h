@@ -6,6 +6,7 @@
 // User-interface thread only.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "client/game_settings.h"
@@ -49,7 +50,10 @@ public:
     void OnWelfareConfigResult(int success, const char* text, int value, const WelfareConfig* config) override;
     void OnWelfareClaimResult(int success, const char* text, int value, int place, int amount) override;
     virtual CZiPaiDataStore* GetDataStore() { return &m_store; }
-    virtual TableScene* GetScene();
+    // The scene lives from construction to ExitInstance: its engine holds
+    // window-layer objects that must go while the window layer is there,
+    // not with the static application object after the program's end.
+    virtual TableScene* GetScene() { return m_scene.get(); }
 
     int CreateDocTemplate();
     void LoadSettings();
@@ -91,6 +95,7 @@ private:
 
     WelfareConfig m_welfare{};
     CZiPaiSkinSettings m_skin;
+    std::unique_ptr<TableScene> m_scene;
     BYTE m_handResult[kHandResultSize] = {};
     GameSettings m_settings;
     CZiPaiConnection m_connection;
