@@ -14,6 +14,7 @@
 #include "engine/runtime/image_state_button.h"
 #include "engine/runtime/text_button.h"
 #include "tests/client/flow_fixture.h"
+#include "tools/game_server/game_records.h"
 
 namespace {
 
@@ -635,6 +636,72 @@ TEST_F(HandFlow, AClaimOfferOnScreen)
     RunFrames(600);
     Shot("claim_offer.png");
     EXPECT_TRUE(Scene().m_actionBar->IsVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// The records as the stand-in game server writes them reach the fields the
+// scene reads.
+TEST_F(HandFlow, TheServersRecordsDrawTheirMoves)
+{
+    StartScene();
+    GiveHand(1, {-1, -1, -1, -1, -1, -1});
+    GiveHand(2, {-1, -1, -1, -1, -1, -1});
+    const int none[4] = {-1, -1, -1, -1};
+    const int offer[3] = {0x1 | 0x4, 0, 0};
+    Notify(229160, gameserver::ShownCardRecord(2, 33, offer, none));
+    ASSERT_NE(FindOpenCard(Scene()), nullptr);
+    EXPECT_EQ(FindOpenCard(Scene())->GetCardId(), 33);
+    EXPECT_TRUE(ButtonOn(kActionChi));
+    EXPECT_TRUE(ButtonOn(kActionPass));
+
+    ZiPaiClaimRecord chi{};
+    chi.claimant = 1;
+    chi.source = 2;
+    chi.card = 33;
+    chi.listed[0] = 31;
+    chi.listed[1] = 32;
+    chi.listed[2] = 33;
+    for (auto& group : chi.further)
+        std::fill(std::begin(group), std::end(group), -1);
+    Notify(229190, gameserver::ClaimRecordBody(chi, sizeof(ChiRequest)));
+    EXPECT_EQ(CardsOf(1, kCardStateMeld).size(), 3u);
+    EXPECT_FALSE(ButtonOn(kActionChi));
+    EXPECT_EQ(Scene().m_phase, kPhaseDiscard);
+    EXPECT_EQ(Store().GetActiveSeat(), 1);
+
+    const int quiet[3] = {0, 0, 0};
+    Notify(221170, gameserver::DiscardRecord(501, 5, 1, quiet, 7));
+    ASSERT_NE(FindOpenCard(Scene()), nullptr);
+    EXPECT_EQ(FindOpenCard(Scene())->GetOwner(), 1);
+    EXPECT_EQ(Scene().m_clock->GetValue(), 2);
+
+    ZiPaiClaimRecord four{};
+    four.claimant = 2;
+    four.source = 1;
+    four.card = 7;
+    const int three[3] = {17, 27, 37};
+    Notify(229195, gameserver::FourRecord(four, three, 0x800));
+    EXPECT_EQ(CardsOf(2, kCardStateMeld).size(), 4u);
+    EXPECT_EQ(Scene().m_phase, kPhaseCardOpen);
+    EXPECT_EQ(Store().GetActiveSeat(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HandFlow, AHandWhoseBankerIsOffTheTableIsNotDealt)
+{
+    StartScene();
+    for (const int banker : {3, -1}) {
+        Deal(MakeDeal(banker));
+        EXPECT_EQ(CountWallCards(Scene()), 80) << banker;
+        EXPECT_FALSE(Scene().m_clock->IsVisible()) << banker;
+        EXPECT_TRUE(game.sent.empty()) << banker;
+    }
 }
 
 }  // namespace
