@@ -15,6 +15,7 @@
 #include "engine/runtime/button_frame.h"
 #include "engine/runtime/digit_counter.h"
 #include "engine/runtime/image_state_button.h"
+#include "engine/runtime/mouse_controller.h"
 #include "engine/runtime/text_button.h"
 #include "platform/gui/gdi.h"
 #include "tests/client/sample_hand.h"
@@ -231,6 +232,38 @@ TEST_F(TableSceneTest, AMissingPackageEndsTheProgramWithAMessage)
         return IDOK;
     });
     EXPECT_EXIT(StartScene(), testing::ExitedWithCode(1), "box names the package");
+}
+
+TEST_F(TableSceneTest, ThePlayCursorShowsOnlyWhenTheOwnDiscardIsDue)
+{
+    const std::filesystem::path client = CLIENT_BUILD_DIR;
+    app->OverrideModuleDir(client.string() + "/");
+    UseSkinAt(client / "skins" / "Common");
+    StartScene();
+    HCURSOR play = ResourceManager::Instance().FindCursor("出牌");
+    HCURSOR standard = ResourceManager::Instance().FindCursor("标准");
+    ASSERT_NE(play, nullptr);
+    ASSERT_NE(play, standard);
+    struct Case {
+        const char* what;
+        int activeSeat;
+        int32_t phase;
+        bool playCursor;
+    };
+    const Case cases[] = {
+        {"the own discard is due", kOwnChair, kPhaseDiscard, true},
+        {"a card lies open", kOwnChair, kPhaseCardOpen, false},
+        {"another seat discards", kOwnChair + 1, kPhaseDiscard, false},
+        {"no hand", kOwnChair, kPhaseIdle, false},
+    };
+    for (const Case& c : cases) {
+        app->store.SetActiveSeat(c.activeSeat);
+        Scene().m_phase = c.phase;
+        // As a card reports the end of a drag.
+        World().PostMessage(kEvViewDiscards, MessageData{});
+        Scene().PumpMessages();
+        EXPECT_EQ(Scene().GetMouseController()->GetCursor(), c.playCursor ? play : standard) << c.what;
+    }
 }
 
 TEST_F(TableSceneTest, ASeatsFireworkPlaysAtEachShowAndThenGoes)
