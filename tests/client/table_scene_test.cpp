@@ -13,6 +13,7 @@
 #include "client/table_scene.h"
 #include "engine/foundation/resource_manager.h"
 #include "engine/runtime/button_frame.h"
+#include "engine/runtime/control_record.h"
 #include "engine/runtime/digit_counter.h"
 #include "engine/runtime/image_state_button.h"
 #include "engine/runtime/mouse_controller.h"
@@ -263,6 +264,24 @@ TEST_F(TableSceneTest, ThePlayCursorShowsOnlyWhenTheOwnDiscardIsDue)
         World().PostMessage(kEvViewDiscards, MessageData{});
         Scene().PumpMessages();
         EXPECT_EQ(Scene().GetMouseController()->GetCursor(), c.playCursor ? play : standard) << c.what;
+    }
+}
+
+TEST_F(TableSceneTest, NoPictureButtonOfTheTableHasATip)
+{
+    UseTestSkin();
+    StartScene();
+    const ImageStateButton* buttons[] = {Scene().m_screenshotButton, Scene().m_autoPlayButton, Scene().m_sortButton,
+                                         Scene().m_reliefButton};
+    for (const ImageStateButton* button : buttons) {
+        ASSERT_NE(button, nullptr);
+        const ControlRecord* record = button->GetRecord();
+        ASSERT_NE(record, nullptr);
+        const ControlMessage* hover = record->GetEventSlot(kSlotHover);
+        const ControlMessage* leave = record->GetEventSlot(kSlotLeave);
+        EXPECT_TRUE(!hover || hover->code != 91) << button->GetControlId();
+        EXPECT_TRUE(!leave || leave->code != 92) << button->GetControlId();
+        EXPECT_TRUE(button->GetTipText().IsEmpty());
     }
 }
 
