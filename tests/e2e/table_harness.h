@@ -16,12 +16,17 @@
 #include <thread>
 
 #include "platform/core/window_channel.h"
-#include "tests/e2e/control_link.h"
+#include "tools/lobby/control_link.h"
 #include "tests/tools/game_server_decks.h"
 #include "tools/game_server/game_server.h"
 #include "tools/lobby/lobby.h"
 
 namespace e2e {
+
+using lobby::Clock;
+using lobby::ControlLink;
+using lobby::ControlListener;
+using lobby::MsLeft;
 
 // Real time: other processes start and run, under the sanitizers too.
 constexpr int kWaitMs = 60000;

@@ -1,15 +1,21 @@
 // lobby --client PROGRAM --port N [--host H] [--user U] [--table T] [--chair C]
-//       [--looker] [--settings INI]: starts the client with a launch string
-// and plays the lobby for it until it ends (or the lobby is interrupted,
-// which ends the client), printing the transcript as it grows. The shared
-// key comes from the settings file ("NETWORK" "LobbyKey").
+//       [--looker] [--settings INI] [--grab DIR [--grab-ms N]]: starts the
+// client with a launch string and plays the lobby for it until it ends (or
+// the lobby is interrupted, which ends the client), printing the transcript
+// as it grows. The shared key comes from the settings file ("NETWORK"
+// "LobbyKey"). --grab turns on the game program's test control and writes a
+// picture of its window every N ms (default 2000) as DIR/table-NNN.png.
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/core/window_channel.h"
+#include "tools/lobby/control_link.h"
 #include "tools/lobby/lobby.h"
 
 namespace {
@@ -17,6 +23,40 @@ namespace {
 volatile std::sig_atomic_t g_stop = 0;
 
 void OnSignal(int) { g_stop = 1; }
+
+// Pictures of the client's window through its test control, one a period.
+class WindowPictures {
+public:
+    WindowPictures(std::string folder, int periodMs) : folder_(std::move(folder)), periodMs_(periodMs)
+    {
+        ::setenv("ZIPAI_TEST_CONTROL", listener_.Name().c_str(), 1);  // before the client starts
+    }
+    void Step()
+    {
+        if (!link_) {
+            link_ = listener_.Accept(0);
+            if (!link_)
+                return;
+            link_->ReadLine(5000);  // its hello
+            next_ = lobby::Clock::now();
+        }
+        if (!link_->Open() || lobby::Clock::now() < next_)
+            return;
+        next_ += std::chrono::milliseconds(periodMs_);
+        char name[32];
+        std::snprintf(name, sizeof name, "/table-%03d.png", ++taken_);
+        const std::string answer = link_->Ask("grab " + folder_ + name, 10000);
+        std::fprintf(stderr, "picture %s%s: %s\n", folder_.c_str(), name, answer.c_str());
+    }
+
+private:
+    std::string folder_;
+    int periodMs_;
+    lobby::ControlListener listener_;
+    std::unique_ptr<lobby::ControlLink> link_;
+    lobby::Clock::time_point next_;
+    int taken_ = 0;
+};
 
 }  // namespace
 
@@ -28,6 +68,8 @@ int main(int argc, char** argv)
         return 1;
     }
     lobby::LobbyOptions options;
+    std::string grabFolder;
+    int grabMs = 2000;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : "";
@@ -49,6 +91,10 @@ int main(int argc, char** argv)
             options.chair = std::atoi(value);
         else if (arg == "--settings")
             options.key = lobby::ReadLobbyKeySetting(value);
+        else if (arg == "--grab")
+            grabFolder = value;
+        else if (arg == "--grab-ms")
+            grabMs = std::max(100, std::atoi(value));
         else {
             std::fprintf(stderr, "unknown option %s\n", arg.c_str());
             return 2;
@@ -61,6 +107,9 @@ int main(int argc, char** argv)
     }
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+    std::unique_ptr<WindowPictures> pictures;
+    if (!grabFolder.empty())
+        pictures = std::make_unique<WindowPictures>(grabFolder, grabMs);
     lobby::StandInLobby lobby(options);
     const bool started = lobby.Start();
     std::size_t shown = 0;
@@ -71,8 +120,11 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     };
     int status = 1;
-    while (started && !g_stop && (status = lobby.WaitForClient(200)) < 0)
+    while (started && !g_stop && (status = lobby.WaitForClient(pictures ? 50 : 200)) < 0) {
         show();
+        if (pictures)
+            pictures->Step();
+    }
     lobby.Stop();  // a client still running goes with the lobby
     show();
     return started ? status : 1;

@@ -1,8 +1,8 @@
-// The harness's end of the program's test control: a listener on an abstract
-// local socket whose name goes to the programs in ZIPAI_TEST_CONTROL, and one
-// link for each program that connected, to send it line commands and read
-// its one-line answers. Every wait has a bound in real time: the programs
-// are other processes.
+// The other end of the game program's test control, for test harnesses and
+// the lobby's screenshots: a listener on an abstract local socket whose name
+// goes to the programs in ZIPAI_TEST_CONTROL, and one link for each program
+// that connected, to send it line commands and read its one-line answers.
+// Every wait has a bound in real time: the programs are other processes.
 #pragma once
 #include <cerrno>
 #include <chrono>
@@ -14,7 +14,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace e2e {
+namespace lobby {
 
 using Clock = std::chrono::steady_clock;
 
@@ -126,4 +126,4 @@ private:
     std::string name_;
 };
 
-}  // namespace e2e
+}  // namespace lobby
