@@ -11,10 +11,12 @@
 //                  the table in the pane's pixels (value: a counter's, else -1)
 //   grab PATH      the whole window as a PNG file: "grab W H"
 //   close          the window's close box, as the player would click it
+//   platform       "platform " and the name of Qt's windowing platform
 // Anything else: "error ...".
 #include "client/test_control.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QSocketNotifier>
@@ -357,6 +359,8 @@ std::string RunTestCommand(const std::string& line)
         return Boxes();
     if (command == "close")
         return Close();
+    if (command == "platform")
+        return "platform " + QGuiApplication::platformName().toStdString();
     return "error unknown command " + command;
 }
 
