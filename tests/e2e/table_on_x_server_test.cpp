@@ -16,6 +16,10 @@ TEST(TableOnXServer, TheProgramShowsItsTableInAWindowOfTheXServer)
     // For the programs the lobby starts; this one stays offscreen.
     ::setenv("DISPLAY", x.Display().c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // The X platform's plugins keep blocks of their own (the bus library,
+    // modules unloaded at exit): the programs' leak check is the offscreen
+    // tests' here, not this one's.
+    ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     e2e::TableHarness table(e2e::TableHarness::WithDeck(gstest::kDrawnDeck, {0, 2}));
     ASSERT_TRUE(table.Start({1}));
     EXPECT_NE(table.AskUntil(1, "chat", "您的位置").find("欢迎来到华东区"), std::string::npos) << table.Dump();
