@@ -6,7 +6,9 @@
 //   players        "players" and the user id of each player list row
 //   boxes          "boxes" and the text of every message box so far, each
 //                  after a "|"; the control answers each box as the player
-//                  would agree to it (OK, Yes)
+//                  would agree to it (OK, Yes), and also writes its text as
+//                  a line of test_boxes.txt in the working folder, since an
+//                  answered box may end the program before it is asked
 //   where NAME     "NAME shown x y w h value": a button, counter or mark of
 //                  the table in the pane's pixels (value: a counter's, else -1)
 //   grab PATH      the whole window as a PNG file: "grab W H"
@@ -24,6 +26,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -246,6 +249,7 @@ int AgreeToBox(const char* text, const char*, UINT type)
     {
         std::lock_guard<std::mutex> guard(g_boxLock);
         g_boxTexts.push_back(text);
+        std::ofstream("test_boxes.txt", std::ios::app) << Escaped(text) << "\n";
     }
     switch (type & 0xf) {
     case MB_YESNO:

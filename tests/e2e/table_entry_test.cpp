@@ -68,9 +68,11 @@ TEST_F(TableEntry, AProgramWhoseConnectionIsCutBetweenHandsSaysSoAndLeavesThroug
     for (int chair : kAllChairs)
         ASSERT_EQ(table.AskUntil(chair, "players", "players 1001 1002 1003"), "players 1001 1002 1003");
     table.Server().DropUser(e2e::UserOf(1));
-    EXPECT_NE(table.AskUntil(1, "boxes", "与服务器连接断开。").find("与服务器连接断开。"), std::string::npos)
-        << table.Dump();
     EXPECT_EQ(table.LobbyOf(1).WaitForClient(kWaitMs), 0) << table.Dump();
+    // The player agreed to the notice, which closed the program.
+    std::ifstream boxes(table.At(1).folder + "/test_boxes.txt");
+    const std::string shown((std::istreambuf_iterator<char>(boxes)), std::istreambuf_iterator<char>());
+    EXPECT_NE(shown.find("与服务器连接断开。"), std::string::npos) << shown;
     const auto lobby = table.LobbyOf(1).Transcript();
     EXPECT_EQ(Count(lobby, "leave kind"), 1) << table.Dump();
     EXPECT_EQ(Count(lobby, "leave kind 2 "), 1) << table.Dump();
