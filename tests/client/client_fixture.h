@@ -4,7 +4,10 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -186,6 +189,20 @@ protected:
         return connection.Connect("", app.GetServerHost().c_str(), app.GetServerPort(), &proxyFailed) == 1;
     }
 };
+
+// A skin in the program's folder, as an installation has one: one picture of
+// the colour for the splitters' bars and the operation bar's background,
+// and the operation bar's buttons 40 x 30.
+inline bool WriteFrameSkin(const std::string& programDir, const QColor& colour)
+{
+    const std::string dir = programDir + "skins/skin1/";
+    std::filesystem::create_directories(dir);
+    QImage bar(6, 6, QImage::Format_RGB32);
+    bar.fill(colour);
+    fwtest::WriteFile(dir + "skin.ini", "[DLGBAR]\r\nBTNWidth=40\r\nBTNHeight=30\r\n[BitmapResource]\r\n"
+                                        "SplitterVerBK=bar.bmp\r\nSplitterHorBK=bar.bmp\r\nOperate2BK=bar.bmp\r\n");
+    return bar.save(QString::fromStdString(dir + "bar.bmp"), "BMP");
+}
 
 // A word of a byte block, for reading records in expectations.
 inline std::int32_t WordOf(const std::vector<BYTE>& bytes, int offset)

@@ -376,13 +376,7 @@ TEST_F(MainFrameTest, TheRulesAndForumCommandsOpenTheDeploymentsPages)
 
 TEST_F(MainFrameTest, TheSkinGivesTheSplittersTheirBarsAndTheOperationBarItsLook)
 {
-    const std::string dir = programDir + "skins/skin1/";
-    std::filesystem::create_directories(dir);
-    QImage bar(5, 5, QImage::Format_RGB32);
-    bar.fill(QColor(200, 40, 40));
-    ASSERT_TRUE(bar.save(QString::fromStdString(dir + "bar.bmp"), "BMP"));
-    fwtest::WriteFile(dir + "skin.ini", "[DLGBAR]\r\nBTNWidth=40\r\nBTNHeight=30\r\n[BitmapResource]\r\n"
-                                        "SplitterVerBK=bar.bmp\r\nSplitterHorBK=bar.bmp\r\nOperate2BK=bar.bmp\r\n");
+    ASSERT_TRUE(cltest::WriteFrameSkin(programDir, QColor(200, 40, 40)));
     app->GetSkinSettings()->Load();
     CMainFrame* frame = Open();
     ASSERT_NE(frame, nullptr);

@@ -20,14 +20,13 @@
 #include "engine/runtime/engine_core_tools.h"
 #include "engine/runtime/host_view.h"
 #include "engine/script/script_engine.h"
-#include "framework/game_connection.h"
 #include "framework/game_player_view.h"
-#include "framework/request_records.h"
 #include "platform/base/clock.h"
 #include "platform/base/paths.h"
 #include "platform/core/message_queue.h"
 #include "platform/core/window_channel.h"
 #include "tests/client/client_fixture.h"
+#include "tests/tools/game_server_client.h"
 #include "tools/game_server/game_server.h"
 #include "tools/lobby/lobby.h"
 
@@ -76,8 +75,7 @@ protected:
     }
     void TearDown() override
     {
-        if (other)
-            other->Disconnect();
+        other.Close();
         if (lobby)
             lobby->Stop();
         server.Stop();
@@ -97,47 +95,23 @@ protected:
         return "lobby:\n" + (lobby ? Lines(lobby->Transcript()) : std::string()) + "server:\n" +
                Lines(server.Transcript());
     }
-    // A skin in the program's folder, as an installation has one: the
-    // splitters' bars, the operation bar's background and its buttons' size.
-    void WriteSkin() const
-    {
-        const std::string dir = programDir + "skins/skin1/";
-        std::filesystem::create_directories(dir);
-        QImage bar(6, 6, QImage::Format_RGB32);
-        bar.fill(QColor(70, 110, 70));
-        ASSERT_TRUE(bar.save(QString::fromStdString(dir + "bar.bmp"), "BMP"));
-        fwtest::WriteFile(dir + "skin.ini", "[DLGBAR]\r\nBTNWidth=40\r\nBTNHeight=30\r\n[BitmapResource]\r\n"
-                                            "SplitterVerBK=bar.bmp\r\nSplitterHorBK=bar.bmp\r\nOperate2BK=bar.bmp\r\n");
-    }
-
     // Another player at the server's table, entering directly.
     void EnterOther()
     {
-        other = std::make_unique<CGameConnection>(nullptr, 0, 0, 0);
-        other->SetupCodec();
-        int proxyFailed = 0;
-        ASSERT_EQ(other->Connect("", "127.0.0.1", server.port(), &proxyFailed), 1);
-        EnterRecord record{};
-        record.userId = 2002;
-        record.tableNo = 5;
-        record.chair = 0;
-        std::string text;
-        int length = sizeof record, code = 0;
-        BYTE* data = nullptr;
-        ASSERT_EQ(other->Request(text, kReqEnter, &length, &record, &code, &data, 1), 1);
-        FreeReplyData(data);
+        ASSERT_TRUE(other.Connect(server.port()));
+        ASSERT_TRUE(other.Enter(2002, 5, 0, "东家").has_value());
     }
 
     gameserver::GameServer server;
     std::unique_ptr<lobby::StandInLobby> lobby;
-    std::unique_ptr<CGameConnection> other;
+    gstest::WireClient other;
 };
 
 TEST_F(ZiPaiProgram, TheEnteredFrameShowsEveryPaneAndItsEngineRunsScripts)
 {
     PrepareClientProgram();
     CMainFrame::UsePanes(GameFramePanes());
-    WriteSkin();
+    ASSERT_TRUE(cltest::WriteFrameSkin(programDir, QColor(70, 110, 70)));
     EnterOther();
     lobby = std::make_unique<lobby::StandInLobby>(Options());
     ASSERT_TRUE(lobby->Start());
