@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "client/chat_view.h"
+#include "client/game_messages.h"
 #include "client/game_requests.h"
 #include "client/table_pictures.h"
 #include "engine/runtime/zuzo_zizo_system.h"
@@ -93,7 +95,7 @@ enum TableEvent : uint32_t {
     kEvLast = 210048,
 };
 
-class TableScene : public ZuzoZizoSystem {
+class TableScene : public ZuzoZizoSystem, public ChatCommandScene {
 public:
     TableScene();
     ~TableScene() override;
@@ -210,6 +212,10 @@ public:
     virtual void ToggleAutoPlay();
     // Game messages and the looker-on's request.
     virtual void AskToSeeCards();
+    // The chat commands' requests.
+    void CheckOnline() override;
+    void SetAiMode(int mode) override;
+    void PlaySeatVoice(int chair, const char* file) override;
     // The chi panel, made and placed by its own code.
     virtual void CreateChiPanel();
     virtual void PlaceChiPanel(int32_t barLeft);
@@ -246,6 +252,7 @@ public:
     int32_t m_seatCount = kTableSeats;
     int32_t m_stallSeconds = 0;
     int32_t m_aiMode = 0;
+    OnlineAnswerLimit m_onlineAnswers;
     std::array<int32_t, kTableSeats> m_readyFlags{};
     int32_t m_requestPending = 0;
     int32_t m_sortMode = 1;

@@ -63,8 +63,8 @@ public:
     bool fail = false;
 };
 
-// The scene with the engine's chat command hook and the game's commands.
-class CommandScene : public cltest::StandInScene, public ChatCommandScene {
+// The scene with the engine's chat command hook and the game's commands written down.
+class CommandScene : public cltest::StandInScene {
 public:
     int OnChatCommand(const char* text) override
     {
