@@ -1,7 +1,8 @@
 // The harness's commands, one a line, each answered with one line:
 //   click X Y      a left click at a point of the table pane (its pixels)
 //   chat           "chat " and the chat pane's text (\n for line ends)
-//   phase          "phase N", the hand's phase on this client
+//   phase          "phase N seat S": the hand's phase on this client and the
+//                  seat to act
 //   hand           "hand" and "id,x,y" for each card of the own hand
 //   players        "players" and the user id of each player list row
 //   boxes          "boxes" and the text of every message box so far, each
@@ -9,8 +10,9 @@
 //                  would agree to it (OK, Yes), and also writes its text as
 //                  a line of test_boxes.txt in the working folder, since an
 //                  answered box may end the program before it is asked
-//   where NAME     "NAME shown x y w h value": a button, counter or mark of
-//                  the table in the pane's pixels (value: a counter's, else -1)
+//   where NAME     "NAME shown x y w h value clickable": a button, counter or
+//                  mark of the table in the pane's pixels (value: a counter's,
+//                  else -1; clickable: a control that takes clicks now)
 //   grab PATH      the whole window as a PNG file: "grab W H"
 //   close          the window's close box, as the player would click it
 //   platform       "platform " and the name of Qt's windowing platform
@@ -129,7 +131,10 @@ std::string Chat()
 std::string Phase()
 {
     TableScene* scene = Scene();
-    return scene ? "phase " + std::to_string(scene->m_phase) : "error no scene";
+    if (!scene)
+        return "error no scene";
+    CZiPaiDataStore* store = scene->GetDataStore();
+    return "phase " + std::to_string(scene->m_phase) + " seat " + std::to_string(store ? store->GetActiveSeat() : -1);
 }
 
 std::string Hand()
@@ -164,13 +169,17 @@ std::string Players()
     return out;
 }
 
-Entity* ControlEntity(Control* control) { return control ? control->GetEntity() : nullptr; }
-
-// The table's things by the names the harness uses.
-Entity* Named(TableScene& scene, const std::string& name, int* value)
+// The table's things by the names the harness uses; a control's own goes
+// to *control.
+Entity* Named(TableScene& scene, const std::string& name, int* value, Control** control)
 {
     *value = -1;
-    auto counter = [value](DigitCounter* c) {
+    *control = nullptr;
+    auto ControlEntity = [control](Control* c) {
+        *control = c;
+        return c ? c->GetEntity() : nullptr;
+    };
+    auto counter = [value, &ControlEntity](DigitCounter* c) {
         if (c)
             *value = c->GetValue();
         return ControlEntity(c);
@@ -215,14 +224,16 @@ std::string Where(std::istringstream& in)
     if (!scene)
         return "error no scene";
     int value = -1;
-    Entity* entity = Named(*scene, name, &value);
+    Control* control = nullptr;
+    Entity* entity = Named(*scene, name, &value, &control);
     if (!entity)
         return "error no " + name;
     const double sx = ScaleX(*scene), sy = ScaleY(*scene);
     std::ostringstream out;
     out << name << ' ' << (entity->IsVisible() ? 1 : 0) << ' ' << int(entity->GetX() * sx) << ' '
         << int(entity->GetY() * sy) << ' ' << int(entity->GetWidth() * sx) << ' '
-        << int(entity->GetHeight() * sy) << ' ' << value;
+        << int(entity->GetHeight() * sy) << ' ' << value << ' '
+        << (control ? control->IsClickable() : entity->IsVisible() ? 1 : 0);
     return out.str();
 }
 

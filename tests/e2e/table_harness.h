@@ -191,6 +191,7 @@ public:
     struct Place {
         bool found = false;
         bool shown = false;
+        bool clickable = false;
         int x = 0, y = 0, width = 0, height = 0, value = -1;
     };
     Place Where(int chair, const std::string& name)
@@ -198,11 +199,12 @@ public:
         std::istringstream in(Ask(chair, "where " + name));
         Place place;
         std::string word;
-        int shown = 0;
+        int shown = 0, clickable = 0;
         place.found = static_cast<bool>(in >> word >> shown >> place.x >> place.y >> place.width >> place.height >>
-                                        place.value) &&
+                                        place.value >> clickable) &&
                       word == name;
         place.shown = shown != 0;
+        place.clickable = clickable != 0;
         return place;
     }
 
