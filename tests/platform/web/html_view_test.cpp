@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
 #include <string>
 #include <vector>
 
@@ -73,18 +76,26 @@ TEST_F(HtmlViewHookTest, AnAddressWithoutPathStillCarriesItsData)
 
 TEST_F(HtmlViewHookTest, ACancelledPageNavigationSendsNothing)
 {
-    // The page itself moves on to a refused address, then to an allowed one.
-    server_.pages["/start"] =
-        "<script>location.href='/blocked';setTimeout(function(){location.href='/next'},200);</script>";
+    // The page itself moves on to a refused address; once the hook refused
+    // it, the page moves on to an allowed one, which the server then sees
+    // right after the first page. The pages name an empty icon, so that the
+    // browser's own icon request comes in between at no time.
+    const std::string noIcon = "<link rel=\"icon\" href=\"data:,\">";
+    server_.pages["/start"] = noIcon + "<script>location.href='/blocked';</script>";
+    server_.pages["/next"] = noIcon + "<p>next</p>";
     view_.Navigate(server_.Url("/start").c_str());
+    const auto askedBlocked = [&] {
+        for (const auto& a : view_.asked)
+            if (a.url.find("/blocked") != std::string::npos && a.body.empty())
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(WaitFor(askedBlocked));
+    view_.Browser()->page()->runJavaScript("location.href='/next'");
     ASSERT_TRUE(WaitFor([&] { return server_.requests.size() >= 2; }));
     ASSERT_EQ(server_.requests.size(), 2u);
     EXPECT_EQ(server_.requests[0].path, "/start");
     EXPECT_EQ(server_.requests[1].path, "/next");
-    bool askedBlocked = false;
-    for (const auto& a : view_.asked)
-        askedBlocked |= a.url.find("/blocked") != std::string::npos && a.body.empty();
-    EXPECT_TRUE(askedBlocked);
 }
 
 }  // namespace
