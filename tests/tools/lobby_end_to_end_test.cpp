@@ -51,11 +51,12 @@ bool ClientNoted(const std::string& folder, const std::string& text, int timeout
     }
 }
 
-int Count(const std::vector<std::string>& lines, const std::string& text)
+// Lines holding text (and also, when given).
+int Count(const std::vector<std::string>& lines, const std::string& text, const std::string& also = "")
 {
     int n = 0;
     for (const std::string& line : lines)
-        n += line.find(text) != std::string::npos;
+        n += line.find(text) != std::string::npos && line.find(also) != std::string::npos;
     return n;
 }
 
@@ -97,8 +98,11 @@ protected:
         ASSERT_TRUE(lobby->Start());
         ASSERT_TRUE(lobby->WaitFor("register frame", kWaitMs)) << Dump();
         ASSERT_TRUE(lobby->WaitFor("sent kind 1 ", kWaitMs));
-        EXPECT_EQ(Count(lobby->Transcript(), "sent kind 1 "), 1);
-        EXPECT_EQ(Count(lobby->Transcript(), "-> taken"), 1);
+        // Only the enter data's line: the answer to the client's signature
+        // request may be sent by now too.
+        const auto lines = lobby->Transcript();
+        EXPECT_EQ(Count(lines, "sent kind 1 "), 1);
+        EXPECT_EQ(Count(lines, "sent kind 1 ", "-> taken"), 1);
         ASSERT_TRUE(server.WaitFor("enter user 1001 table 5 chair 1", kWaitMs));
         ASSERT_TRUE(ClientNoted(folder, "entered"));
     }
