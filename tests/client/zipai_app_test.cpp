@@ -4,7 +4,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "client/client_resources.h"
 #include "platform/base/ini_file.h"
+#include "platform/gui/sound.h"
 #include "tests/client/client_fixture.h"
 
 namespace {
@@ -145,6 +147,20 @@ TEST_F(AppSettings, VoiceFoldersFollowTheDialectAndEachSeatsVoiceKind)
         EXPECT_EQ(app->scene.voices[1], programDir + c.seat1);
         EXPECT_EQ(app->scene.calls[2], "voice 1 kind 5");
     }
+}
+
+TEST_F(AppSettings, SystemSoundsPlayOnlyWithSoundEffectsOn)
+{
+    RegisterClientResources();
+    app->Settings().soundEffect = 0;
+    const int before = platform::WavesStarted();
+    app->PlaySystemSound(kWaveNotice, SND_ASYNC);
+    EXPECT_EQ(platform::WavesStarted(), before);
+    app->Settings().soundEffect = 1;
+    app->PlaySystemSound(kWaveNotice, SND_ASYNC);
+    if (platform::WavesStarted() == before)
+        GTEST_SKIP() << "no audio device, not even SDL's dummy one";
+    EXPECT_EQ(platform::WavesStarted(), before + 1);
 }
 
 }  // namespace

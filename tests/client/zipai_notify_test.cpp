@@ -94,6 +94,7 @@ TEST_F(Notifications, EachGoesToItsHandlerAndABodyCutShortToNone)
         {229500, message, {"notice 19840328 length 4"}, {}},
         {221160, Body(24, {{0, 1001}, {16, 3003}, {20, 1}}), {}, {"watch 1001 3003 1"}},
         {400007, Body(24, {{0, 2002}, {16, 1001}, {20, 1}}), {}, {"line  <c=2906200>对家答应自己的退出请求 \r\n"}},
+        {400006, Body(80, {{0, 2002}}), {}, {"line  <c=2906200>对家请求退出 \r\n"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -183,7 +184,10 @@ TEST_F(Notifications, ARequestToWatchIsShownUnlessRefusedByTheSettingOrFromAnUnw
         SCOPED_TRACE(c.reject * 10 + c.unwelcome);
         app->Settings().rejectWatch = c.reject;
         app->GetLookerRecord(0)->unwelcomeFlag = c.unwelcome;
-        Send(221050, Body(4, {{0, 3003}}));
+        const Bytes ask = Body(4, {{0, 3003}});
+        Send(221050, Bytes(ask.begin(), ask.end() - 1));  // cut short: shown to nobody
+        EXPECT_EQ(CPlayerCardDlg::FindOpen(3003), nullptr);
+        Send(221050, ask);
         CPlayerCardDlg* notice = CPlayerCardDlg::FindOpen(3003);
         EXPECT_EQ(notice != nullptr, c.shown);
         if (notice)
