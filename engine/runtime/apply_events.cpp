@@ -28,9 +28,21 @@ void EntityManager::CountDownEvent(uint32_t eventId)
             return;
         const uint32_t next = event.next;
         const uint32_t parent = event.parent;
-        if (next)
-            PlayEvent(next);
         m_events.erase(eventId);
+        auto nextIt = next ? m_events.find(next) : m_events.end();
+        if (nextIt != m_events.end()) {
+            // A nested sequence stays one pending item of its outer step until
+            // its last step ends: the next step takes over the parent.
+            if (parent)
+                nextIt->second.parent = parent;
+            PlayEvent(next);
+            nextIt = m_events.find(next);
+            if (nextIt == m_events.end() || nextIt->second.pending > 0 || next == m_currentEvent)
+                return;
+            // An empty last step has nothing to wait for: it ends at once.
+            eventId = next;
+            continue;
+        }
         eventId = parent;
     }
 }

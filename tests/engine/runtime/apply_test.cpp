@@ -258,6 +258,56 @@ TEST_F(Applies, ANestedSequenceIsOnePendingItemOfTheOuterStep)
     EXPECT_EQ(world.GetApplyCount(), 0);
 }
 
+TEST_F(Applies, TheOuterStepWaitsForEveryStepOfANestedSequence)
+{
+    const uint32_t outer = world.NewEvent();
+    Queue(kCommandBeginSequence, outer);
+    Add(1, 1);
+    const uint32_t inner = world.NewEvent();
+    Queue(kCommandBeginSequence, inner);
+    Add(2, 1);
+    Queue(kCommandNextStep);
+    Add(3, 2);
+    Queue(kCommandNextStep);
+    Add(4, 1);
+    Queue(kCommandEndSequence);
+    Queue(kCommandNextStep);
+    Add(5, 1);
+    Queue(kCommandEndSequence);
+    Queue(kCommandPlaySequence, outer);
+    RunFrames();
+    EXPECT_EQ(Tags(), (std::vector<int32_t>{1, 2, 3, 3, 4, 5}));
+    EXPECT_EQ(world.GetApplyCount(), 0) << "every step is erased";
+}
+
+TEST_F(Applies, AnEmptyLastStepEndsWithTheStepBeforeIt)
+{
+    // Plain and nested: the step made by the last NextSequenceStep holds
+    // nothing, and what follows the sequence must not wait for it.
+    for (bool nested : {false, true}) {
+        calls.clear();
+        const uint32_t outer = world.NewEvent();
+        Queue(kCommandBeginSequence, outer);
+        if (nested) {
+            Add(1, 1);
+            Queue(kCommandBeginSequence, world.NewEvent());
+        }
+        Add(2, 2);
+        Queue(kCommandNextStep);
+        Queue(kCommandEndSequence);
+        if (nested) {
+            Queue(kCommandNextStep);
+            Add(3, 1);
+            Queue(kCommandEndSequence);
+        }
+        Queue(kCommandPlaySequence, outer);
+        RunFrames();
+        EXPECT_EQ(Tags(), nested ? (std::vector<int32_t>{1, 2, 2, 3}) : (std::vector<int32_t>{2, 2}));
+        EXPECT_EQ(world.GetApplyCount(), 0) << "nested " << nested;
+        EXPECT_EQ(world.GetCurrentEvent(), 0u);
+    }
+}
+
 TEST_F(Applies, StoppingWithModeZeroStillSendsTheMessageAndModeOneDropsIt)
 {
     for (int mode : {int(kCancelKeepMessage), int(kCancelFreeMessage), 2}) {
