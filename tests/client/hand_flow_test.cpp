@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "client/chi_panel.h"
 #include "client/hand_flow.h"
@@ -83,6 +84,26 @@ TEST_F(HandFlow, TheDealGivesEverySeatItsCardsAndTheBankerTheTurn)
     EXPECT_TRUE(Scene().m_sortButton->IsVisible());
     EXPECT_NE(Chat().find("【第3局】"), std::string::npos) << Chat();
     EXPECT_TRUE(game.sent.empty());
+}
+
+TEST_F(HandFlow, TheWallGathersOnlyWhenEveryDealtCardHasLanded)
+{
+    StartScene();
+    Notify(211040, flowtest::RecordBytes(MakeDeal(1)));
+    // Frame by frame until the wall's stack starts to slide.
+    Entity* stack = Scene().m_cardStack;
+    const auto at = [&] { return std::make_pair(stack->GetX(), stack->GetY()); };
+    const auto placed = at();
+    for (int t = 0; t < 9000 && at() == placed; t += 30)
+        RunFrames(30);
+    ASSERT_NE(at(), placed) << "the stack never slid";
+    for (int seat : {0, 1, 2}) {
+        const auto hand = CardsOf(seat, kCardStateHand);
+        ASSERT_EQ(hand.size(), 20u) << seat;
+        for (CardEntity* card : hand)
+            EXPECT_FALSE(Scene().World().HasApplyOnEntity(card->Sprite()->GetId()))
+                << "seat " << seat << ": a dealt card still flies";
+    }
 }
 
 TEST_F(HandFlow, OpeningsDecideTheFirstTurn)
