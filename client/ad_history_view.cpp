@@ -42,10 +42,10 @@ std::string ShortenToWidth(const std::string& name, int maxWidth, const std::fun
         return name;
     std::string kept = name;
     std::string shown = kept + kEllipsis;
-    // One whole character less at a time; never half of one, and never
-    // past the name's start.
+    // Two bytes of the name less at a time (one Chinese character), cut
+    // before a character rather than through it, and never past the start.
     while (width(shown) > maxWidth && !kept.empty()) {
-        kept.resize(GbkPrefixLength(kept.data(), kept.size(), kept.size() - 1));
+        kept.resize(GbkPrefixLength(kept.data(), kept.size(), kept.size() < 2 ? 0 : kept.size() - 2));
         shown = kept + kEllipsis;
     }
     return shown;

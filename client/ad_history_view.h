@@ -25,8 +25,9 @@ constexpr UINT kScoreBoardShowMs = 5000;
 void RegisterAdHistoryResources();
 
 // The name as the board shows it within maxWidth: itself when it fits, else
-// cut by whole characters with "..." behind, as long as that is wider and
-// some of the name is left (then "..." alone). width measures a text.
+// cut by two bytes at a time (never through a character) with "..." behind,
+// as long as that is wider and some of the name is left (then "..." alone).
+// width measures a text.
 std::string ShortenToWidth(const std::string& name, int maxWidth, const std::function<int(const std::string&)>& width);
 
 // The browser of the advert page: it goes only to web pages (http, https).

@@ -80,6 +80,19 @@ TEST_F(AdvertPane, TheScenesValuesOnlyForTheThreeSeats)
     EXPECT_EQ(std::vector<int>(Pane().m_totalScores, Pane().m_totalScores + 3), (std::vector<int>{65, -50, 70}));
 }
 
+TEST_F(AdvertPane, TheHandsEndRepaintsTheBoardOnlyWhileItIsShown)
+{
+    for (int tab : {0, 1}) {
+        SCOPED_TRACE(tab);
+        Pick(tab);
+        Pane().ValidateRect(nullptr);
+        Pane().AddHandScore(0, 5);
+        Pane().RefreshScoreBoard();
+        CRect dirty;
+        EXPECT_EQ(Pane().GetUpdateRect(&dirty) != FALSE, tab == 1);
+    }
+}
+
 TEST_F(AdvertPane, NamesAreShortenedOnWholeCharacters)
 {
     const auto bytes = [](const std::string& t) { return static_cast<int>(t.size()) * 10; };
@@ -92,6 +105,9 @@ TEST_F(AdvertPane, NamesAreShortenedOnWholeCharacters)
         {"张三", 95, "张三"},
         {"abcdefghij", 100, "abcdefghij"},
         {"abcdefghijk", 100, "abcdefg..."},
+        {"abcdefghijk", 95, "abcde..."},  // two bytes of the name at a time
+        {"ab一二三四", 85, "ab一..."},
+        {"一二三四a", 85, "一二..."},     // a character the cut would split goes whole
         {"一二三四五六", 100, "一二三..."},
         {"一二三四五六", 85, "一二..."},  // never half a character
         {"一二三", 10, "..."},            // nothing left to take away
