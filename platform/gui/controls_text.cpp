@@ -143,6 +143,11 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         } else if (text) {
             text->setFrameShape(QFrame::NoFrame);
             text->setReadOnly(style & ES_READONLY);
+            // A multi-line edit has scroll bars only when its style asks for them.
+            if (!(style & WS_VSCROLL))
+                text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            if (!(style & WS_HSCROLL))
+                text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             text->setPlainText(platform::ToQString(state()->text));
         }
     }

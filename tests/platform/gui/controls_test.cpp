@@ -3,6 +3,9 @@
 // edits and combo boxes with GBK texts.
 #include <gtest/gtest.h>
 
+#include <QPlainTextEdit>
+#include <QScrollBar>
+
 #include "platform/core/message_queue.h"
 #include "platform/gui/controls.h"
 
@@ -263,6 +266,25 @@ TEST_F(ControlsTest, EditsReportEachChangeAndLimitTheirTextInBytes)
     }
     edit.SetWindowText("长长长长长长");  // the program's own text is not limited
     EXPECT_EQ(edit.GetWindowText(), "长长长长长长");
+}
+
+TEST_F(ControlsTest, AMultiLineEditHasScrollBarsOnlyWhenItsStyleAsks)
+{
+    const struct {
+        DWORD style;
+        bool vertical;
+    } cases[] = {{0, false}, {WS_VSCROLL, true}};
+    int id = 91;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.style);
+        CEdit edit;
+        ASSERT_TRUE(edit.Create(WS_VISIBLE | ES_MULTILINE | c.style, CRect(0, 0, 120, 30), &parent, id++));
+        edit.SetWindowText("第一行\r\n第二行\r\n第三行\r\n第四行\r\n第五行");
+        auto* text = edit.GetWidget()->findChild<QPlainTextEdit*>();
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff, c.vertical);
+        EXPECT_EQ(text->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    }
 }
 
 TEST_F(ControlsTest, TooltipsShowTheToolTextOverTheTool)
