@@ -25,6 +25,9 @@ TEST_F(TableEntry, EveryProgramWelcomesItsPlayerAndShowsThePlayersInChairOrder)
     ASSERT_TRUE(table.Start(kAllChairs));
     for (int chair : kAllChairs) {
         SCOPED_TRACE("chair " + std::to_string(chair));
+        // The lobby notes its send once the send returned, which may be after
+        // the program has already gone on: wait for the line, then count it.
+        EXPECT_TRUE(table.LobbyOf(chair).WaitFor("sent kind 1 ", kWaitMs)) << table.Dump();
         EXPECT_EQ(Count(table.LobbyOf(chair).Transcript(), "sent kind 1 "), 1);
         EXPECT_EQ(table.AskUntil(chair, "players", "players 1001 1002 1003"), "players 1001 1002 1003")
             << table.Dump();

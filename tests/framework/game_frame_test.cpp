@@ -72,11 +72,18 @@ protected:
         ::SendMessage(frameWnd, WM_NET_NOTIFY, reinterpret_cast<WPARAM>(context), reinterpret_cast<LPARAM>(record));
     }
     DWORD SocketId() const { return static_cast<DWORD>(app->counted.GetSocketId()); }
+    // Steps the clock while call runs. With a server line named, the steps
+    // begin only once the server has written it (real time, bounded), so a
+    // slow machine cannot step past a request's time-out before its answer.
     template <class F>
-    void Stepping(F call)
+    void Stepping(F call, const std::string& afterServerLine = {})
     {
         std::atomic<bool> done{false};
-        std::thread stepper([&] { testclock::StepUntil(done, 100); });
+        std::thread stepper([&] {
+            if (!afterServerLine.empty())
+                server->WaitFor(afterServerLine, 60000);
+            testclock::StepUntil(done, 100);
+        });
         call();
         done = true;
         stepper.join();
@@ -120,7 +127,7 @@ TEST_F(Frame, AFailedEnterShowsItsTextAndCloses)
     data.players = {MakeUser(kOwn, 1, "自己")};
     SendCopy(kCopyEnterData, data.Bytes());
     platform::PumpMessages();
-    Stepping([] { platform::PumpMessages(); });
+    Stepping([] { platform::PumpMessages(); }, " to " + std::to_string(kReqEnter) + " length");
     EXPECT_EQ(app->GetWaitDialog()->GetText(), "满");
     EXPECT_TRUE(calls.empty());
     MSG msg;
