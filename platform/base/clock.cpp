@@ -56,6 +56,18 @@ DWORD GetTickCount()
     return static_cast<DWORD>(static_cast<std::uint64_t>(ms));
 }
 
+std::chrono::nanoseconds platform::UntilTickCount(DWORD tick)
+{
+    if (g_manual.load())
+        return {};
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    const auto turned = std::chrono::floor<std::chrono::milliseconds>(now);
+    const auto ahead = static_cast<std::int32_t>(tick - static_cast<DWORD>(static_cast<std::uint64_t>(turned.count())));
+    if (ahead <= 0)
+        return {};
+    return std::chrono::milliseconds(ahead) - (now - turned);
+}
+
 void Sleep(DWORD milliseconds)
 {
     if (g_manual.load()) {

@@ -2,6 +2,7 @@
 // counter), Sleep and the local wall-clock time. Tests switch to a manual clock
 // and step it; code that waits on time (timers, time-outs) is told when it moves.
 #pragma once
+#include <chrono>
 #include <functional>
 
 #include "platform/base/win_types.h"
@@ -26,5 +27,11 @@ void SetManualLocalTime(const SYSTEMTIME& wallTime);
 // due. Returns an id for removal.
 int AddClockListener(std::function<void()> listener);
 void RemoveClockListener(int id);
+
+// Time left on the system clock until GetTickCount reads tick (zero when it
+// has already reached it, and always under the manual clock). A waiter that
+// must wake as the tick turns needs it: the current millisecond has partly
+// passed, so a whole-millisecond wait from now would end after the turn.
+std::chrono::nanoseconds UntilTickCount(DWORD tick);
 
 }  // namespace platform

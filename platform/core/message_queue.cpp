@@ -278,18 +278,35 @@ int NextTimerWait(Queue& queue, HWND filter, UINT filterMin, UINT filterMax)
     if (platform::ManualClockActive() || !InRange(WM_TIMER, filterMin, filterMax))
         return -1;
     State& s = Global();
-    std::lock_guard<std::mutex> guard(s.lock);
     int best = -1;
     DWORD now = GetTickCount();
-    for (auto& entry : queue.timers) {
-        if (!MatchesWindow(entry.first.first, filter))
-            continue;
-        DWORD passed = now - entry.second.start;
-        int left = passed >= entry.second.elapse ? 0 : static_cast<int>(entry.second.elapse - passed);
-        if (best < 0 || left < best)
-            best = left;
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        for (auto& entry : queue.timers) {
+            if (!MatchesWindow(entry.first.first, filter))
+                continue;
+            DWORD passed = now - entry.second.start;
+            int left = passed >= entry.second.elapse ? 0 : static_cast<int>(entry.second.elapse - passed);
+            if (best < 0 || left < best)
+                best = left;
+        }
     }
-    return best;
+    if (best <= 0)
+        return best;
+    // The tick count is a truncated reading: part of its millisecond has
+    // passed, so waiting the whole milliseconds left would end up to one past
+    // the tick at which the timer falls due, and its message would be read a
+    // tick late. Wait the whole milliseconds before that tick, and its last
+    // fraction here (a message posted meanwhile still ends it).
+    const auto left = platform::UntilTickCount(now + static_cast<DWORD>(best));
+    if (left >= std::chrono::milliseconds(1))
+        return static_cast<int>(std::chrono::floor<std::chrono::milliseconds>(left).count());
+    if (left > std::chrono::nanoseconds::zero()) {
+        pollfd wake{queue.wakeFd, POLLIN, 0};
+        const timespec fraction{0, static_cast<long>(left.count())};
+        ::ppoll(&wake, 1, &fraction, nullptr);
+    }
+    return 0;
 }
 
 void WaitPlain(Queue& queue, int timeoutMs, bool withWatches)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 struct ManualClock : testing::Test {
@@ -40,6 +42,29 @@ TEST_F(ManualClock, ListenersHearEveryAdvance)
     platform::RemoveClockListener(id);
     platform::AdvanceManualClock(1);
     EXPECT_EQ(calls, 2);
+}
+
+TEST_F(ManualClock, NoTickIsEverAhead)
+{
+    EXPECT_EQ(platform::UntilTickCount(GetTickCount() + 50), std::chrono::nanoseconds::zero());
+}
+
+// A waiter for a tick must not wait whole milliseconds from a reading that
+// is already partway through its own: it would wake up to one past the turn.
+TEST(SystemClock, TimeUntilATickLeavesOutThePassedFractionOfTheCurrentOne)
+{
+    using std::chrono::milliseconds;
+    const DWORD now = GetTickCount();
+    EXPECT_EQ(platform::UntilTickCount(now), std::chrono::nanoseconds::zero());
+    EXPECT_EQ(platform::UntilTickCount(now - 5), std::chrono::nanoseconds::zero());
+    const auto next = platform::UntilTickCount(now + 1);
+    EXPECT_LE(next, milliseconds(1));
+    const DWORD target = GetTickCount() + 5;
+    const auto left = platform::UntilTickCount(target);
+    EXPECT_LT(left, milliseconds(5));
+    EXPECT_GT(left, milliseconds(3));
+    std::this_thread::sleep_for(left);
+    EXPECT_GE(static_cast<std::int32_t>(GetTickCount() - target), 0);
 }
 
 }  // namespace
