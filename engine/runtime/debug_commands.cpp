@@ -5,6 +5,7 @@
 
 #include "engine/foundation/game_screen.h"
 #include "engine/foundation/resource_manager.h"
+#include "engine/foundation/script_loader.h"
 #include "engine/runtime/zuzo_zizo_system.h"
 #include "platform/gui/app.h"
 #include "platform/gui/wnd.h"
@@ -65,11 +66,12 @@ void ShowEngineStatistics(ZuzoZizoSystem& core)
 {
     EntityManager& world = core.World();
     ResourceManager& registry = ResourceManager::Instance();
+    const ScriptLoader* scripts = core.GetScriptEngine();
     const int figures[11] = {
         world.GetEntityCount(),      world.GetControlCount(),     world.GetApplyCount(),
         registry.GetResourceCount(), registry.GetPaletteCount(),  world.GetObjectCount(),
         registry.GetMemResTotal(),   world.GetMessageCount(),     registry.GetSampleCount(),
-        0, 0,  // the script engine's counters
+        scripts ? scripts->GetLoadedCount() : 0, scripts ? scripts->GetRunningCount() : 0,
     };
     char text[1024];
     const auto f = [&](int i) { return figures[i]; };

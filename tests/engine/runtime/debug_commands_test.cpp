@@ -7,6 +7,8 @@
 #include <functional>
 
 #include "engine/foundation/game_screen.h"
+#include "engine/foundation/resource_manager.h"
+#include "engine/foundation/script_loader.h"
 #include "engine/runtime/engine_popups.h"
 #include "engine/runtime/zuzo_zizo_system.h"
 #include "platform/gui/wnd.h"
@@ -154,6 +156,24 @@ TEST_F(DebugCommands, TheInformationPopupsShowTheEnginesFigures)
                               " 运行脚本："})
         EXPECT_NE(text.find(std::string(label) + "<color=255>"), std::string::npos) << label;
     EXPECT_EQ(text.substr(text.size() - 22), "<color=16777215;break>");
+}
+
+TEST_F(DebugCommands, TheStatisticsCountTheScriptEnginesScripts)
+{
+    struct CountingScripts : ScriptLoader {
+        int LoadScripts(const ScriptValue&) override { return 0; }
+        int GetLoadedCount() const override { return 12; }
+        int GetRunningCount() const override { return 3; }
+    } scripts;
+    ResourceManager& registry = ResourceManager::Instance();
+    ScriptLoader* const saved = registry.GetScriptEngine();
+    registry.SetScriptEngine(&scripts);
+    tools.OnChatCommand("/showsystem");
+    registry.SetScriptEngine(saved);
+    ASSERT_EQ(tools.popups.size(), 1u);
+    const std::string& text = tools.popups[0];
+    EXPECT_NE(text.find(" 加载脚本：<color=255>12<color=16777215;break>"), std::string::npos) << text;
+    EXPECT_NE(text.find(" 运行脚本：<color=255>3<color=16777215;break>"), std::string::npos) << text;
 }
 
 TEST_F(DebugCommands, TheFrameTimeOverlayIsDrawnInRedOverTheFrame)
