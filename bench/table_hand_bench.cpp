@@ -4,7 +4,7 @@
 // at chair 1. Two arms, interleaved:
 //   Hand:   the program enters, the hand is played to its end, the program
 //           closes; the wall time is the hand's, from the server's start to
-//           its end;
+//           its end (the next hand waits until the program has gone);
 //   NoHand: the program enters and closes at once.
 // Counter client_cpu_ms is the program's own CPU time (user and system) for
 // the whole run; its difference between the arms is the client's CPU time
@@ -36,7 +36,10 @@ bool LookOn(bool playHand, double* handMs, double* cpuMs)
     namespace fs = std::filesystem;
     gameserver::ServerOptions options;
     options.game.botMoveMs = 0;
-    options.game.botReadyMs = 0;
+    // One hand only: with no pause before the next, the three automatic
+    // players would start hand after hand at once, and the looking-on
+    // program would never catch up with the flood of them to close.
+    options.game.botReadyMs = 10 * e2e::kWaitMs;
     if (playHand)
         for (int chair = 0; chair < e2e::kSeats; ++chair)
             options.game.bots.push_back(gameserver::BotSeat{e2e::kTable, chair});
