@@ -140,29 +140,11 @@ void GameServer::Post(std::function<void()> command)
     Wake();
 }
 
-void GameServer::Log(const std::string& line)
-{
-    std::lock_guard<std::mutex> guard(lock_);
-    transcript_.push_back(line);
-    logged_.notify_all();
-}
+void GameServer::Log(const std::string& line) { transcript_.Add(line); }
 
-std::vector<std::string> GameServer::Transcript() const
-{
-    std::lock_guard<std::mutex> guard(lock_);
-    return transcript_;
-}
+std::vector<std::string> GameServer::Transcript() const { return transcript_.Lines(); }
 
-bool GameServer::WaitFor(const std::string& text, int timeoutMs) const
-{
-    std::unique_lock<std::mutex> guard(lock_);
-    return logged_.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] {
-        for (const std::string& line : transcript_)
-            if (line.find(text) != std::string::npos)
-                return true;
-        return false;
-    });
-}
+bool GameServer::WaitFor(const std::string& text, int timeoutMs) const { return transcript_.WaitFor(text, timeoutMs); }
 
 int GameServer::Connections() const
 {
@@ -426,8 +408,7 @@ void GameServer::Reply(Client& client, const ClientMessage& message, std::uint32
         std::lock_guard<std::mutex> guard(lock_);
         if (held_.count(message.id)) {
             heldReplies_.push_back(Held{client.id, message.serial, code, data});
-            transcript_.push_back("held reply " + std::to_string(code) + " to " + std::to_string(message.id));
-            logged_.notify_all();
+            transcript_.Add("held reply " + std::to_string(code) + " to " + std::to_string(message.id));
             return;
         }
     }

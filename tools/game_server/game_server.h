@@ -9,7 +9,6 @@
 // dropped when a request arrives, notifications sent on demand.
 #pragma once
 #include <array>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -24,6 +23,7 @@
 #include "brx/packet_codec.h"
 #include "tools/game_server/game_options.h"
 #include "tools/game_server/server_wire.h"
+#include "tools/transcript_log.h"
 
 namespace gameserver {
 
@@ -122,9 +122,9 @@ private:
     std::unique_ptr<GameHost> game_;                  // server thread
     std::unique_ptr<ClockWake> clockWake_;
 
+    TranscriptLog transcript_;
+
     mutable std::mutex lock_;  // guards everything below
-    mutable std::condition_variable logged_;
-    std::vector<std::string> transcript_;
     std::map<std::uint32_t, std::pair<std::uint32_t, Bytes>> canned_;
     std::set<std::uint32_t> held_;
     std::set<std::uint32_t> dropOn_;

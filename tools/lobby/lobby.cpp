@@ -280,28 +280,10 @@ int StandInLobby::WaitForClient(int timeoutMs)
     }
 }
 
-void StandInLobby::Log(const std::string& line)
-{
-    std::lock_guard<std::mutex> guard(lock_);
-    transcript_.push_back(line);
-    logged_.notify_all();
-}
+void StandInLobby::Log(const std::string& line) { transcript_.Add(line); }
 
-std::vector<std::string> StandInLobby::Transcript() const
-{
-    std::lock_guard<std::mutex> guard(lock_);
-    return transcript_;
-}
+std::vector<std::string> StandInLobby::Transcript() const { return transcript_.Lines(); }
 
-bool StandInLobby::WaitFor(const std::string& text, int timeoutMs) const
-{
-    std::unique_lock<std::mutex> guard(lock_);
-    return logged_.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] {
-        for (const std::string& line : transcript_)
-            if (line.find(text) != std::string::npos)
-                return true;
-        return false;
-    });
-}
+bool StandInLobby::WaitFor(const std::string& text, int timeoutMs) const { return transcript_.WaitFor(text, timeoutMs); }
 
 }  // namespace lobby

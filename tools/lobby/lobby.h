@@ -10,7 +10,6 @@
 // process must share its windows (platform::ShareWindowsWithOtherProcesses,
 // before its first window) for a client in another process to reach it.
 #pragma once
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "tools/lobby/lobby_records.h"
+#include "tools/transcript_log.h"
 
 namespace lobby {
 
@@ -98,9 +98,7 @@ private:
     std::mutex workLock_;  // what other threads hand the lobby's thread
     std::deque<std::shared_ptr<Command>> work_;
 
-    mutable std::mutex lock_;
-    mutable std::condition_variable logged_;
-    std::vector<std::string> transcript_;
+    TranscriptLog transcript_;
 };
 
 }  // namespace lobby
