@@ -111,6 +111,11 @@ protected:
         if (frame)
             frame->DestroyWindow();
         TestApp().m_pMainWnd = nullptr;
+        // The main frame's end asks the thread's loop to quit; left pending,
+        // that quit would hold back every timer of the next case.
+        MSG quit;
+        while (::PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
         platform::UseSystemClock();
     }
 
