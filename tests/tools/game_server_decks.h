@@ -1,7 +1,8 @@
 // Fixed decks for the server's game tests, by wall position, with their
 // first banker. With the scripted player on chair 0 (passing every claim but
-// a hu) and the automatic players on chairs 1 and 2, each plays out the same
-// way every time.
+// a hu) and the automatic players on chairs 1 and 2, or for the three-seat
+// decks with a scripted player on every chair, each plays out the same way
+// every time.
 #pragma once
 #include "tests/tools/game_server_player.h"
 
@@ -43,5 +44,30 @@ inline const FixedDeck kFourWinsDeck{
      54, 61, 63, 44, 20, 49, 40, 31, 69, 72, 3,  24, 76, 34, 7,  58, 21, 0,  60, 14,
      56, 78, 23, 66, 38, 5,  12, 22, 2,  19, 8,  51, 41, 36, 39, 59, 27, 28, 79, 68},
     2};
+
+// Three scripted players. Chair 1 deals and wins on chair 0's discard after
+// 13 wall cards, 6 left undrawn. On the way chairs 1 and 2 each make a 扫,
+// chair 1 a 扫穿 from its hand and chair 0 a 过扫, and every seat passes chi
+// and peng offers (17 in all); chair 1's hu outranks chair 2's peng offer on
+// the same card.
+inline const FixedDeck kThreeSeatsHuDeck{
+    {30, 23, 58, 79, 3,  0,  71, 45, 29, 42, 52, 53, 26, 19, 12, 25, 22, 36, 13, 40,
+     39, 31, 63, 28, 10, 16, 46, 5,  34, 2,  50, 78, 72, 17, 41, 68, 8,  27, 73, 15,
+     70, 21, 24, 6,  49, 56, 57, 60, 43, 76, 11, 69, 65, 18, 38, 1,  55, 66, 37, 4,
+     54, 20, 44, 59, 64, 74, 67, 77, 9,  48, 32, 51, 35, 7,  62, 14, 61, 47, 75, 33},
+    1};
+
+// Three scripted players, nobody wins: all 19 wall cards come up, chair 1
+// deals. Nine melds of the seats' own cards on drawn cards, of every kind:
+// 扫 (chairs 1 and 2, twice each), 扫穿 from the hand (chair 1), 过扫
+// (chairs 2 and 0), 扫穿 on a meld (chair 2), and a last 扫穿 on a meld of
+// chair 2 that leaves it nothing to discard, so the next seat draws. Chair 1
+// passes three four-of-a-kind offers on the way.
+inline const FixedDeck kThreeSeatsDrawnDeck{
+    {50, 19, 77, 29, 69, 30, 75, 15, 13, 70, 7,  73, 62, 60, 12, 63, 14, 54, 4,  26,
+     67, 72, 44, 58, 76, 32, 23, 27, 53, 42, 43, 11, 55, 51, 59, 65, 79, 47, 20, 71,
+     34, 8,  52, 6,  1,  17, 74, 28, 56, 36, 22, 49, 40, 39, 25, 16, 31, 2,  21, 9,
+     61, 33, 64, 46, 5,  38, 41, 45, 3,  68, 57, 18, 78, 35, 0,  37, 66, 10, 48, 24},
+    1};
 
 }  // namespace gstest

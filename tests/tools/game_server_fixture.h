@@ -1,11 +1,13 @@
 // What the server's game tests share: a server on a free loopback port with
 // a fixed deck and automatic players on chairs 1 and 2 of the test table, and
-// scripted clients entering it.
+// scripted clients entering it; or a scripted player on every chair.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "tests/tools/game_server_decks.h"
 #include "tools/game_server/game_server.h"
@@ -56,8 +58,34 @@ protected:
         ASSERT_EQ(reply->id, 200510u);
     }
 
+    // Scripted players' connections on chairs 0, 1 and 2 of the test table.
+    void EnterThreeScripted(WireClient (&clients)[kSeats])
+    {
+        for (int chair = 0; chair < kSeats; ++chair)
+            EnterSeat(clients[chair], server->port(), kScriptedUsers[chair], chair);
+    }
+
+    // Plays one hand with a scripted player on each chair, each on its
+    // connection and a thread of its own (so that they answer in whatever
+    // order the machine lets them); the players' results by chair.
+    static std::vector<HandResult> PlayThreeScripted(WireClient (&clients)[kSeats], const FixedDeck& deck)
+    {
+        std::vector<std::unique_ptr<ScriptedPlayer>> players;
+        for (int chair = 0; chair < kSeats; ++chair)
+            players.push_back(std::make_unique<ScriptedPlayer>(clients[chair], deck, chair, kScriptedUsers, true));
+        std::vector<HandResult> results(kSeats);
+        std::vector<std::thread> threads;
+        for (int chair = 0; chair < kSeats; ++chair)
+            threads.emplace_back([&, chair] { results[chair] = players[chair]->Play(); });
+        for (std::thread& t : threads)
+            t.join();
+        return results;
+    }
+
     // Chair 0's user, then the automatic players'.
     static constexpr int kUsers[kSeats] = {kPlayerUser, 1900000000 + kTable * 3 + 1, 1900000000 + kTable * 3 + 2};
+    // The users of three scripted players.
+    static constexpr int kScriptedUsers[kSeats] = {kPlayerUser, kPlayerUser + 1, kPlayerUser + 2};
 
     std::unique_ptr<gameserver::GameServer> server;
 };

@@ -1,6 +1,7 @@
-// Whole hands of the scripted player against two automatic players on fixed
-// decks, every record and notification checked against the table's model;
-// a looker-on's view of the same hand; three automatic players alone.
+// Whole hands on fixed decks of the scripted player against two automatic
+// players, or of three scripted players, every record and notification
+// checked against the table's model; a looker-on's view of the same hand;
+// three automatic players alone.
 #include <gtest/gtest.h>
 
 #include "tests/tools/game_server_fixture.h"
@@ -14,6 +15,10 @@ struct DeckCase {
     int outcome;          // the hand end's outcome word
     int winner;           // -1 for a drawn hand
     const char* logged = nullptr;  // a line the transcript holds
+    bool threeScripted = false;    // a scripted player on every chair
+    int draws = -1;                // wall cards turned up, when checked
+    int ownMelds = -1;             // melds of drawn cards with own cards, when checked
+    int offers = -1;               // offers the scripted seats answered, when checked
 };
 
 const DeckCase kDeckCases[] = {
@@ -21,6 +26,10 @@ const DeckCase kDeckCases[] = {
     {"HuOnTheLastCard", &kHuOnLastCardDeck, 0x400000 | 0x800000, 0},
     {"HuByAFourOnAShownThree", &kFourWinsDeck, 0x200000, 1, "the four completes a hu: chair 1 wins"},
     {"DrawnHand", &kDrawnDeck, 2, -1},
+    {.name = "ThreeSeatsHuOnDiscard", .deck = &kThreeSeatsHuDeck, .outcome = 0x100000, .winner = 1,
+     .logged = "hu by chair 1 on 1, claimed by chair 1", .threeScripted = true, .draws = 13, .ownMelds = 4, .offers = 18},
+    {.name = "ThreeSeatsDrawnHand", .deck = &kThreeSeatsDrawnDeck, .outcome = 2, .winner = -1,
+     .logged = "chair 2 melds it: 0x880", .threeScripted = true, .draws = 19, .ownMelds = 9, .offers = 20},
 };
 
 class GameServerPlay : public GameServerTest, public ::testing::WithParamInterface<DeckCase> {};
@@ -28,12 +37,19 @@ class GameServerPlay : public GameServerTest, public ::testing::WithParamInterfa
 TEST_P(GameServerPlay, WholeHandEndsAsTheDeckDecides)
 {
     const DeckCase& c = GetParam();
-    StartWithBots(*c.deck);
+    if (c.threeScripted)
+        Start(Options(*c.deck, {}));
+    else
+        StartWithBots(*c.deck);
+    WireClient seats[kSeats];
+    if (c.threeScripted)
+        EnterThreeScripted(seats);
+    else
+        EnterSeat(seats[0], server->port(), kPlayerUser, 0);
+    ASSERT_FALSE(HasFatalFailure());
     WireClient looker;
     ASSERT_TRUE(looker.Connect(server->port()));
     EnterRecord record{};
-    WireClient player;
-    EnterSeat(player, server->port(), kPlayerUser, 0);
     {
         // A looker-on at chair 0.
         record.userId = 2001;
@@ -46,16 +62,39 @@ TEST_P(GameServerPlay, WholeHandEndsAsTheDeckDecides)
         ASSERT_TRUE(entered.has_value());
         EXPECT_EQ(entered->id, 200500u);
     }
-    ScriptedPlayer scripted(player, *c.deck, 0, kUsers, true);
-    const HandResult result = scripted.Play();
+    std::vector<HandResult> results;
+    if (c.threeScripted) {
+        results = PlayThreeScripted(seats, *c.deck);
+    } else {
+        ScriptedPlayer scripted(seats[0], *c.deck, 0, kUsers, true);
+        results.push_back(scripted.Play());
+    }
+    ASSERT_FALSE(results.empty());
+    const HandResult& result = results[0];
     ASSERT_EQ(result.end.size(), 1544u);
     EXPECT_EQ(WordAt(result.end, 0), c.outcome);
     EXPECT_EQ(WordAt(result.end, 680), c.winner >= 0 ? c.winner : WordAt(result.end, 680));
     if (c.winner < 0) {
         EXPECT_EQ(result.draws, 19);
     }
+    if (c.draws >= 0) {
+        EXPECT_EQ(result.draws, c.draws);
+    }
+    if (c.ownMelds >= 0) {
+        EXPECT_EQ(result.ownMelds, c.ownMelds);
+    }
     if (c.logged) {
         EXPECT_TRUE(server->WaitFor(c.logged, 0)) << c.logged;
+    }
+    // Every seat saw the same hand; scripted seats pass every offer but a hu.
+    int offers = 0;
+    for (std::size_t s = 0; s < results.size(); ++s) {
+        EXPECT_EQ(results[s].end, result.end) << "the end seen by chair " << s;
+        EXPECT_EQ(results[s].draws, result.draws) << "the wall seen by chair " << s;
+        offers += results[s].ownClaims;
+    }
+    if (c.offers >= 0) {
+        EXPECT_EQ(offers, c.offers);
     }
 
     // The looker-on saw the deal without a hand, and the same end.
@@ -65,14 +104,14 @@ TEST_P(GameServerPlay, WholeHandEndsAsTheDeckDecides)
     for (std::size_t i = 0; i < 32; ++i)
         EXPECT_EQ(WordAt(deal->data, 208 + 4 * i), -1) << "looker's card " << i;
     for (std::size_t at = 196; at < 208; at += 4)
-        EXPECT_EQ(WordAt(deal->data, at), WordAt(scripted.deal(), at)) << "dealt count at " << at;
-    EXPECT_EQ(WordAt(deal->data, 336), WordAt(scripted.deal(), 336));
+        EXPECT_EQ(WordAt(deal->data, at), WordAt(result.deal, at)) << "dealt count at " << at;
+    EXPECT_EQ(WordAt(deal->data, 336), WordAt(result.deal, 336));
     const std::optional<Message> end = looker.NextOf(211080);
     ASSERT_TRUE(end.has_value());
     EXPECT_EQ(end->data, result.end);
 
     // The hand is over: 201130 says so.
-    const std::optional<Message> running = player.Request(kReqHandRunning, Head(32, kPlayerUser, kTable, 0));
+    const std::optional<Message> running = seats[0].Request(kReqHandRunning, Head(32, kPlayerUser, kTable, 0));
     ASSERT_TRUE(running.has_value());
     EXPECT_EQ(running->id, static_cast<std::uint32_t>(kReplyOk));
 }

@@ -1,6 +1,7 @@
-// A scripted player of one seat against the server's automatic players, with
-// a model of the whole table built from the fixed deck and the notifications:
-// who holds which card, whose move is next, which wall card comes up next.
+// A scripted player of one seat, against the server's automatic players or
+// other scripted players, with a model of the whole table built from the
+// fixed deck and the notifications: who holds which card, whose move is
+// next, which wall card comes up next.
 // Every record and notification it receives is checked field by field
 // against that model; it discards a loose card when its turn comes, draws
 // when the card before was settled, passes every claim and takes a hu when
@@ -79,10 +80,12 @@ struct PlayerHooks {
 };
 
 struct HandResult {
+    Bytes deal;        // the 211040 record
     Bytes end;         // the 211080 record
-    int ownClaims = 0; // claims the player sent on offers
+    int ownClaims = 0; // offers the player answered (a pass, a hu)
     int draws = 0;     // wall cards turned up in the hand
     int melds = 0;     // claims and automatic melds of any seat
+    int ownMelds = 0;  // drawn cards that made a meld with their seat's own cards
 };
 
 class ScriptedPlayer {
@@ -120,6 +123,7 @@ public:
             case 229199: OnClaim(*m, result); break;
             case 211080:
                 OnEnd(*m);
+                result.deal = deal_;
                 result.end = m->data;
                 return result;
             default: break;
@@ -259,6 +263,7 @@ private:
         if (own & 0xF0) {
             // The card made a meld with the seat's own cards at once.
             ++result.melds;
+            ++result.ownMelds;
             for (int s = 0; s < kSeats; ++s)
                 if (s != seat) {
                     EXPECT_EQ(WordAt(m.data, 12 + 4 * s), 0);
