@@ -1,26 +1,58 @@
-// A whole hand end to end, in real time: the stand-in game server with
-// automatic players on all three chairs plays one hand (no pause between
-// moves), while the game's program, started by the stand-in lobby, looks on
-// at chair 1. Two arms, interleaved:
-//   Hand:   the program enters, the hand is played to its end, the program
-//           closes; the wall time is the hand's, from the server's start to
-//           its end (the next hand waits until the program has gone);
-//   NoHand: the program enters and closes at once.
-// Counter client_cpu_ms is the program's own CPU time (user and system) for
-// the whole run; its difference between the arms is the client's CPU time
-// per hand.
+// A whole hand end to end, in real time: three of the game's programs, each
+// started by a stand-in lobby, on chairs 0, 1 and 2 of the stand-in game
+// server's table with a fixed deck, each playing on its own automatic play
+// (its 托管 button pressed as soon as it shows). Two arms, interleaved:
+//   Hand: the programs enter, their start buttons are pressed, the hand is
+//         played to its end screen (the settlement box, or the start button
+//         back after a drawn hand), the programs close;
+//   Idle: the programs enter and close at once.
+// The time of an iteration is the programs' whole life, from the lobbies'
+// start to the last one's exit. Counters:
+//   hand_ms        from the start buttons to the last program's end screen;
+//   server_end_ms  from the start buttons to the server's end of the hand;
+//   hu             1 when the hand ended in a hu (the automatic players
+//                  choose at random now and then, so the deck's end varies);
+//   unanswered     claim offers (and dealt wins) the server closed because
+//                  a seat never answered them;
+//   client_cpu_ms  a program's own CPU time (user and system) for its whole
+//                  life, the mean of the three; its difference between the
+//                  arms is a client's CPU time per hand.
+// The automatic player leaves each turn's first four seconds to the player,
+// so a hand takes minutes, not seconds. The run is bounded by the table
+// standing still: no move for kStillMs fails it, as does a hand longer
+// than kHandLimitMs.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <sys/resource.h>
+#include <thread>
+#include <vector>
 
 #include "bench/qt_bench_main.h"
-#include "platform/core/window_channel.h"
 #include "tests/e2e/table_harness.h"
 
 namespace {
+
+using e2e::Clock;
+using e2e::kSeats;
+using e2e::TableHarness;
+
+// A move comes about five seconds after the one before (the automatic
+// player's hold and a request), at most the turn clock's 30 seconds when a
+// seat leaves its move to the clock; longer, the table has stopped.
+constexpr int kStillMs = 35000;
+constexpr int kHandLimitMs = 300000;
+// Asking the programs costs them CPU time too: while the hand is played only
+// the server is watched; the programs are asked during the deal and at the end.
+constexpr int kDealPollMs = 50;
+constexpr int kEndPollMs = 200;
+constexpr int kServerPollMs = 100;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 double ChildrenCpuMs()
 {
@@ -30,81 +62,194 @@ double ChildrenCpuMs()
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
-// One run of the looking-on program; false when a step failed.
-bool LookOn(bool playHand, double* handMs, double* cpuMs)
+struct Run {
+    double lifeMs = 0, handMs = 0, serverEndMs = 0, cpuMsPerClient = 0;
+    bool hu = false;
+    int unanswered = 0;
+    std::string failure;  // empty when every step happened
+};
+
+// What went wrong, with everything the peers and the programs tell into a
+// file beside it.
+std::string Failed(TableHarness& table, const std::string& what)
 {
-    namespace fs = std::filesystem;
-    gameserver::ServerOptions options;
-    options.game.botMoveMs = 0;
-    // One hand only: with no pause before the next, the three automatic
-    // players would start hand after hand at once, and the looking-on
-    // program would never catch up with the flood of them to close.
-    options.game.botReadyMs = 10 * e2e::kWaitMs;
-    if (playHand)
-        for (int chair = 0; chair < e2e::kSeats; ++chair)
-            options.game.bots.push_back(gameserver::BotSeat{e2e::kTable, chair});
-    gameserver::GameServer server(options);
-    lobby::ControlListener listener;
-    ::setenv("ZIPAI_TEST_CONTROL", listener.Name().c_str(), 1);
-    lobby::LobbyOptions look;
-    look.program = e2e::InstallProgram(fs::current_path() / "table_hand_bench");
-    look.workingDir = fs::path(look.program).parent_path().string();
-    look.tableNo = e2e::kTable;
-    look.chair = 1;
-    look.lookerOn = playHand ? 1 : 0;
-    const double cpuBefore = ChildrenCpuMs();
-    const auto start = e2e::Clock::now();
-    if (!server.Start())
-        return false;
-    look.serverPort = server.port();
-    lobby::StandInLobby lobby(look);
-    if (!lobby.Start())
-        return false;
-    auto link = listener.Accept(e2e::kWaitMs);
-    if (!link || link->ReadLine(e2e::kWaitMs).rfind("hello", 0) != 0)
-        return false;
-    if (!server.WaitFor(" table 5 chair 1 ", e2e::kWaitMs))
-        return false;
-    if (playHand && !server.WaitFor("hand 1 ends", e2e::kWaitMs))
-        return false;
-    *handMs = std::chrono::duration<double, std::milli>(e2e::Clock::now() - start).count();
-    link->Ask("close");
-    if (lobby.WaitForClient(e2e::kWaitMs) < 0)
-        return false;
-    *cpuMs = ChildrenCpuMs() - cpuBefore;
-    server.Stop();
-    return true;
+    const std::string path = (std::filesystem::current_path() / "failed_run.txt").string();
+    std::ofstream out(path);
+    out << what << "\n" << table.Dump();
+    for (int chair = 0; chair < kSeats; ++chair)
+        out << "chair " << chair << ": " << table.Ask(chair, "phase") << "; " << table.Ask(chair, "where clock")
+            << "; " << table.Ask(chair, "chat") << "\n";
+    return what + " (transcripts in " + path + ")";
 }
 
-void Run(benchmark::State& state, bool playHand)
+bool Click(TableHarness& table, int chair, const TableHarness::Place& place)
 {
-    double cpuTotal = 0;
+    return table.Ask(chair, "click " + std::to_string(place.x) + " " + std::to_string(place.y)) == "ok";
+}
+
+// Asks a program until its named thing is shown and takes clicks.
+bool WaitClickable(TableHarness& table, int chair, const std::string& name, Clock::time_point end,
+                   TableHarness::Place* place)
+{
+    for (;;) {
+        *place = table.Where(chair, name);
+        if (place->shown && place->clickable)
+            return true;
+        if (!place->found || Clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kDealPollMs));
+    }
+}
+
+// The table's own lines of the server's transcript: the seats' moves and
+// the hand's steps, without the game messages (online checks come while a
+// table stands still).
+std::vector<std::string> TableMoves(TableHarness& table)
+{
+    std::vector<std::string> moves;
+    for (std::string& line : table.Server().Transcript())
+        if (line.rfind("table ", 0) == 0 && line.find(" game message ") == std::string::npos)
+            moves.push_back(std::move(line));
+    return moves;
+}
+
+// Waits for the server's end of the hand while the table keeps moving.
+std::string WaitForServerEnd(TableHarness& table, Clock::time_point end)
+{
+    std::size_t moves = 0;
+    auto lastMove = Clock::now();
+    while (!table.Server().WaitFor("hand 1 ends", kServerPollMs)) {
+        const std::vector<std::string> now = TableMoves(table);
+        if (now.size() != moves) {
+            moves = now.size();
+            lastMove = Clock::now();
+        } else if (Ms(Clock::now() - lastMove) > kStillMs) {
+            return Failed(table, "the table stood still for " + std::to_string(kStillMs / 1000) +
+                                     " s after: " + (now.empty() ? std::string("(no move)") : now.back()));
+        }
+        if (Clock::now() >= end)
+            return Failed(table, "the hand did not end within " + std::to_string(kHandLimitMs / 1000) + " s");
+    }
+    return "";
+}
+
+// The hand's end as a player sees it: the settlement box after a hu, the
+// start button back after a drawn hand.
+bool AtHandEnd(TableHarness& table, int chair)
+{
+    return table.Where(chair, "settlement").shown || table.Where(chair, "start").shown;
+}
+
+// Starts, switches to automatic play and plays the hand on every program.
+std::string PlayHand(TableHarness& table, Run* run)
+{
+    const auto started = Clock::now();
+    const auto end = started + std::chrono::milliseconds(kHandLimitMs);
+    for (int chair = 0; chair < kSeats; ++chair) {
+        const TableHarness::Place start = table.Where(chair, "start");
+        if (!start.shown || !Click(table, chair, start))
+            return Failed(table, "the start button of chair " + std::to_string(chair) + " did not take a click");
+    }
+    const auto dealEnd = started + std::chrono::milliseconds(e2e::kWaitMs);
+    for (int chair = 0; chair < kSeats; ++chair) {
+        TableHarness::Place button;
+        if (!WaitClickable(table, chair, "auto", dealEnd, &button) || !Click(table, chair, button))
+            return Failed(table, "the automatic-play button of chair " + std::to_string(chair) + " never took a click");
+        if (table.AskUntil(chair, "chat", "托管状态", true, e2e::MsLeft(dealEnd)).find("托管状态") == std::string::npos)
+            return Failed(table, "chair " + std::to_string(chair) + " did not go to automatic play");
+    }
+    if (std::string failure = WaitForServerEnd(table, end); !failure.empty())
+        return failure;
+    run->serverEndMs = Ms(Clock::now() - started);
+    for (const std::string& move : TableMoves(table)) {
+        if (move.find("hand 1 ends") != std::string::npos)
+            run->hu = move.find("winner -1") == std::string::npos;
+        run->unanswered += move.find(" ran out") != std::string::npos || move.find(" too long") != std::string::npos;
+    }
+    const auto shownBy = Clock::now() + std::chrono::milliseconds(e2e::kWaitMs);
+    for (int chair = 0; chair < kSeats; ++chair)
+        while (!AtHandEnd(table, chair)) {
+            if (Clock::now() >= shownBy)
+                return Failed(table, "chair " + std::to_string(chair) + " never showed the hand's end");
+            std::this_thread::sleep_for(std::chrono::milliseconds(kEndPollMs));
+        }
+    run->handMs = Ms(Clock::now() - started);
+    return "";
+}
+
+Run PlayTable(const gstest::FixedDeck& deck, bool playHand)
+{
+    Run run;
+    const double cpuBefore = ChildrenCpuMs();
+    const auto born = Clock::now();
+    {
+        TableHarness table(TableHarness::WithDeck(deck, {}));
+        if (::testing::AssertionResult started = table.Start({0, 1, 2}); !started) {
+            run.failure = Failed(table, std::string("the table did not start: ") + started.message());
+            return run;
+        }
+        if (playHand)
+            run.failure = PlayHand(table, &run);
+        // Programs that failed a step may wait on anything: the harness
+        // ends them.
+        if (!run.failure.empty())
+            return run;
+        for (int chair = 0; chair < kSeats; ++chair)
+            table.Ask(chair, "close");
+        for (int chair = 0; chair < kSeats; ++chair)
+            if (table.LobbyOf(chair).WaitForClient(e2e::kWaitMs) < 0 && run.failure.empty())
+                run.failure = Failed(table, "chair " + std::to_string(chair) + " did not close");
+    }
+    run.lifeMs = Ms(Clock::now() - born);
+    run.cpuMsPerClient = (ChildrenCpuMs() - cpuBefore) / kSeats;
+    return run;
+}
+
+void RunArm(benchmark::State& state, bool playHand)
+{
+    double cpu = 0, hand = 0, serverEnd = 0, hu = 0, unanswered = 0;
     for (auto _ : state) {
-        double handMs = 0, cpuMs = 0;
-        if (!LookOn(playHand, &handMs, &cpuMs)) {
-            state.SkipWithError("a step of the table did not happen");
+        const Run run = PlayTable(gstest::kThreeSeatsHuDeck, playHand);
+        if (!run.failure.empty()) {
+            state.SkipWithError(run.failure.c_str());
             return;
         }
-        state.SetIterationTime(handMs / 1000.0);
-        cpuTotal += cpuMs;
+        state.SetIterationTime(run.lifeMs / 1000.0);
+        cpu += run.cpuMsPerClient;
+        hand += run.handMs;
+        serverEnd += run.serverEndMs;
+        hu += run.hu ? 1 : 0;
+        unanswered += run.unanswered;
     }
-    state.counters["client_cpu_ms"] = benchmark::Counter(cpuTotal, benchmark::Counter::kAvgIterations);
+    auto average = [](double total) { return benchmark::Counter(total, benchmark::Counter::kAvgIterations); };
+    state.counters["client_cpu_ms"] = average(cpu);
+    if (playHand) {
+        state.counters["hand_ms"] = average(hand);
+        state.counters["server_end_ms"] = average(serverEnd);
+        state.counters["hu"] = average(hu);
+        state.counters["unanswered"] = average(unanswered);
+    }
 }
 
-void BM_Hand(benchmark::State& state) { Run(state, true); }
-void BM_NoHand(benchmark::State& state) { Run(state, false); }
+void BM_Hand(benchmark::State& state) { RunArm(state, true); }
+void BM_Idle(benchmark::State& state) { RunArm(state, false); }
 
 BENCHMARK(BM_Hand)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_NoHand)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-
-// Before the first window of this program: the program reaches the lobby's.
-const bool g_shared = platform::ShareWindowsWithOtherProcesses();
+BENCHMARK(BM_Idle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    (void)g_shared;
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    return RunInterleavedQtBenchmarks<QApplication>(argc, argv);
+    // The programs' folders, the deck file and a failed run's transcripts.
+    const std::filesystem::path work = std::filesystem::current_path() / "table_hand_bench_work";
+    std::filesystem::create_directories(work);
+    std::filesystem::current_path(work);
+    // A hand takes minutes: fewer repetitions than the other benchmarks,
+    // unless the command line asks for more.
+    std::vector<char*> args(argv, argv + argc);
+    char repetitions[] = "--benchmark_repetitions=5";
+    args.insert(args.begin() + 1, repetitions);
+    return RunInterleavedQtBenchmarks<QApplication>(int(args.size()), args.data());
 }
