@@ -38,6 +38,7 @@ protected:
         options.game.deckFile = path;
         options.game.bots = std::move(bots);
         options.game.botMoveMs = 0;
+        options.game.dealShowMs = 0;
         return options;
     }
 

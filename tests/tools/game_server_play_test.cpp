@@ -4,6 +4,7 @@
 // three automatic players alone.
 #include <gtest/gtest.h>
 
+#include "platform/base/clock.h"
 #include "tests/tools/game_server_fixture.h"
 
 namespace gstest {
@@ -147,6 +148,33 @@ TEST_F(GameServerTest, HandRunningAnswersWhileTheHandIsOn)
     const std::optional<Message> leave = player.Request(kReqAskLeave, Bytes(sizeof(LeaveRecord), 0));
     ASSERT_TRUE(leave.has_value());
     EXPECT_EQ(leave->id, static_cast<std::uint32_t>(kReplyKeepPlaying));
+}
+
+TEST_F(GameServerTest, AutomaticPlayersLetTheClientsShowTheDealFirst)
+{
+    // Chair 1, an automatic player, deals. Its first discard waits for the
+    // deal's show, however quick its moves are.
+    platform::UseManualClock(100000);
+    gameserver::ServerOptions options = Options(kHuOnLastCardDeck, {{kTable, 1}, {kTable, 2}});
+    options.game.dealShowMs = 3000;
+    Start(options);
+    WireClient player;
+    EnterSeat(player, server->port(), kPlayerUser, 0);
+    player.Post(kReqSendStart, Head(32, kPlayerUser, kTable, 0));
+    ASSERT_TRUE(player.NextOf(211040).has_value());
+    platform::AdvanceManualClock(2999);
+    // Two round trips: the server has looked at its time-outs after the step.
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(player.Request(kReqHandRunning, Head(32, kPlayerUser, kTable, 0)).has_value());
+    EXPECT_FALSE(server->WaitFor("chair 1 discards", 0));
+    platform::AdvanceManualClock(1);
+    const std::optional<Message> discard = player.NextOf(221170);
+    EXPECT_TRUE(discard.has_value());
+    server->Stop();
+    platform::UseSystemClock();
+    if (discard) {
+        EXPECT_EQ(WordAt(discard->data, 4), 1);
+    }
 }
 
 TEST_F(GameServerTest, ThreeAutomaticPlayersFinishAHandAlone)

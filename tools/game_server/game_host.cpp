@@ -223,6 +223,9 @@ void GameHost::Plan(int tableNo, DWORD now)
                           previous.body == bot.body;
         bot.pending = true;
         bot.at = same ? previous.at : now + static_cast<DWORD>(std::max(delay, 0));
+        const DWORD shown = table.dealtAt() + static_cast<DWORD>(std::max(options_.dealShowMs, 0));
+        if (!bot.ready && !Due(bot.at, shown))
+            bot.at = shown;
         bot.serial = table.serial();
     }
 }

@@ -18,6 +18,10 @@ struct GameOptions {
     std::vector<BotSeat> bots;
     // An automatic player answers after this long (real or manual clock).
     int botMoveMs = 1000;
+    // After a deal no automatic player moves before this long: the clients
+    // show the deal first (about three seconds), and a move that came sooner
+    // would be drawn before the hand's first turn, which then overwrites it.
+    int dealShowMs = 5000;
     // At a table without clients the automatic players start the next hand
     // after this long; beside clients they follow the clients' ready.
     int botReadyMs = 5000;

@@ -109,6 +109,7 @@ void GameTable::StartHand(std::vector<Outgoing>* out)
         return;
     }
     ++hands_;
+    dealtAt_ = GetTickCount();
     for (Held& h : held_)
         h = Held{};
     Log("hand " + std::to_string(rules_.m_handCount) + " dealt, banker " + std::to_string(rules_.m_banker));

@@ -54,6 +54,8 @@ public:
     bool IsReady(int chair) const;
     bool HoldsClaim(int chair) const;
     int handsPlayed() const { return hands_; }
+    // The tick of the last deal.
+    DWORD dealtAt() const { return dealtAt_; }
     // Changes whenever the table does.
     std::uint64_t serial() const { return serial_; }
 
@@ -111,6 +113,7 @@ private:
     int openingSeat_ = -1;
     DWORD deadline_ = 0;  // of the claim window or the opening hu
     int hands_ = 0;
+    DWORD dealtAt_ = 0;
     std::uint64_t serial_ = 0;
 };
 
