@@ -253,7 +253,6 @@ int ZiPaiRules::SettleHuClaim(const ClaimRecord* record)
         winner = claimant;
     } else {
         onDiscard = card >= 0 && CardState(card) == kCardRemoved;
-        const int situation = onDiscard ? kZiPaiOnDiscard : (claimant == source ? kZiPaiSelfDrawn : kZiPaiOnTurnedUp);
         int g = ZiPaiSeat(source) ? source : claimant;
         int visits = std::min(m_chairCount, kZiPaiSeats);
         if (onDiscard) {
@@ -263,6 +262,9 @@ int ZiPaiRules::SettleHuClaim(const ClaimRecord* record)
         const int kind = KindOfCard(card);
         for (int i = 0; i < visits; ++i, g = NextChair(g)) {
             if (!ZiPaiSeat(g)) continue;
+            // The winner's own situation, whichever seat sent the claim: a
+            // card the seat turned up itself is self-drawn for it.
+            const int situation = onDiscard ? kZiPaiOnDiscard : (g == source ? kZiPaiSelfDrawn : kZiPaiOnTurnedUp);
             // A seat that let its hu on this card go may not win on it after all.
             if (card >= 0 && !IsClaimAllowed(g, card, kRefuseHu)) continue;
             const int bits = m_claimOptions[g];

@@ -171,6 +171,35 @@ TEST_F(ZiPaiHand, FourMoveThatCompletesAWinIsSettledWithTheFourAdded)
     EXPECT_EQ(rules->WinSituation(), kZiPaiOnTurnedUp);
 }
 
+TEST_F(ZiPaiHand, WinOnATurnedUpCardIsScoredForTheWinnerWhicheverSeatClaims)
+{
+    // Seats 1 and 2 both win on a small 10, which seat 2 turns up: the first
+    // winner from the card's seat on is seat 2, self-drawn, also when seat 1
+    // sends the claim.
+    int score = -1;
+    for (int claimant : {2, 1}) {
+        SCOPED_TRACE("claimed by seat " + std::to_string(claimant));
+        std::vector<int> hands[3] = {{}, kWinsOnTen, kWinsOnTen};
+        Pad(0, hands, {10}, {10});
+        Deal(0, hands, {10});
+        const int card = rules->CardAt(rules->DrawCard(2));
+        ASSERT_EQ(KindOf(card), 10);
+        rules->SetStatusBits(kStatusClaimWait);
+        rules->ShowDrawnCard(2, card);
+        ASSERT_NE(rules->m_claimOptions[1] & kZiPaiClaimHu, 0);
+        ASSERT_NE(rules->m_claimOptions[2] & kZiPaiClaimHu, 0);
+        const ClaimRecord hu = Claim(claimant, 2, card);
+        EXPECT_EQ(rules->ValidateHuClaim(&hu), 1);
+        ASSERT_EQ(rules->SettleHuClaim(&hu), 1);
+        EXPECT_EQ(rules->m_huFirstWinner, 2);
+        EXPECT_EQ(rules->m_huLoser, -1);
+        EXPECT_EQ(rules->WinSituation(), kZiPaiSelfDrawn);
+        if (score < 0)
+            score = rules->m_winScore[2];
+        EXPECT_EQ(rules->m_winScore[2], score);
+    }
+}
+
 TEST_F(ZiPaiHand, SeatThatPassedItsHuCannotBeMadeTheWinner)
 {
     std::vector<int> hands[3] = {{10}, {}, kWinsOnTen};
