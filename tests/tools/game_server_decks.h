@@ -70,4 +70,15 @@ inline const FixedDeck kThreeSeatsDrawnDeck{
      61, 33, 64, 46, 5,  38, 41, 45, 3,  68, 57, 18, 78, 35, 0,  37, 66, 10, 48, 24},
     1};
 
+// Three scripted players that take every peng: chair 0 deals; nine pengs
+// and a 扫穿 each of chairs 2 and 0 on the way. After 9 wall cards chair 2
+// turns up card 8, which completes both its own hand and chair 0's: chair 2
+// wins it, self-drawn, with 10 wall cards left.
+inline const FixedDeck kThreeSeatsTwoHusDeck{
+    {64, 21, 12, 76, 75, 38, 28, 73, 41, 5,  50, 23, 18, 72, 32, 48, 63, 79, 30, 55,
+     45, 7,  15, 31, 44, 57, 70, 69, 36, 53, 20, 66, 67, 78, 71, 34, 61, 37, 54, 11,
+     46, 35, 51, 52, 27, 13, 59, 24, 25, 62, 1,  56, 40, 47, 74, 22, 58, 10, 68, 33,
+     43, 42, 65, 17, 0,  4,  3,  29, 9,  8,  39, 49, 16, 77, 26, 19, 2,  6,  14, 60},
+    0};
+
 }  // namespace gstest

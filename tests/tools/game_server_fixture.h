@@ -68,12 +68,18 @@ protected:
 
     // Plays one hand with a scripted player on each chair, each on its
     // connection and a thread of its own (so that they answer in whatever
-    // order the machine lets them); the players' results by chair.
-    static std::vector<HandResult> PlayThreeScripted(WireClient (&clients)[kSeats], const FixedDeck& deck)
+    // order the machine lets them; the hooks run on the player's thread); the
+    // players' results by chair.
+    static std::vector<HandResult> PlayThreeScripted(WireClient (&clients)[kSeats], const FixedDeck& deck,
+                                                     const PlayerHooks& hooks = {}, bool takePengs = false)
     {
         std::vector<std::unique_ptr<ScriptedPlayer>> players;
-        for (int chair = 0; chair < kSeats; ++chair)
-            players.push_back(std::make_unique<ScriptedPlayer>(clients[chair], deck, chair, kScriptedUsers, true));
+        for (int chair = 0; chair < kSeats; ++chair) {
+            players.push_back(
+                std::make_unique<ScriptedPlayer>(clients[chair], deck, chair, kScriptedUsers, true, hooks));
+            if (takePengs)
+                players.back()->TakePengs();
+        }
         std::vector<HandResult> results(kSeats);
         std::vector<std::thread> threads;
         for (int chair = 0; chair < kSeats; ++chair)

@@ -20,6 +20,8 @@ struct DeckCase {
     int draws = -1;                // wall cards turned up, when checked
     int ownMelds = -1;             // melds of drawn cards with own cards, when checked
     int offers = -1;               // offers the scripted seats answered, when checked
+    bool takePengs = false;        // the scripted seats take every peng
+    int holdsBack = -1;            // a seat that leaves its hu offers unanswered
 };
 
 const DeckCase kDeckCases[] = {
@@ -31,6 +33,10 @@ const DeckCase kDeckCases[] = {
      .logged = "hu by chair 1 on 1, claimed by chair 1", .threeScripted = true, .draws = 13, .ownMelds = 4, .offers = 18},
     {.name = "ThreeSeatsDrawnHand", .deck = &kThreeSeatsDrawnDeck, .outcome = 2, .winner = -1,
      .logged = "chair 2 melds it: 0x880", .threeScripted = true, .draws = 19, .ownMelds = 9, .offers = 20},
+    // Chair 0's claim of the hu settles it, for chair 2 in its own situation.
+    {.name = "ThreeSeatsTwoHusOnOneCard", .deck = &kThreeSeatsTwoHusDeck, .outcome = 0x200000, .winner = 2,
+     .logged = "hu by chair 2 on 8, claimed by chair 0", .threeScripted = true, .draws = 9, .ownMelds = 2,
+     .takePengs = true, .holdsBack = 2},
 };
 
 class GameServerPlay : public GameServerTest, public ::testing::WithParamInterface<DeckCase> {};
@@ -65,7 +71,11 @@ TEST_P(GameServerPlay, WholeHandEndsAsTheDeckDecides)
     }
     std::vector<HandResult> results;
     if (c.threeScripted) {
-        results = PlayThreeScripted(seats, *c.deck);
+        PlayerHooks hooks;
+        hooks.beforeAnswer = [&c](ScriptedPlayer& p) {
+            return !(p.chair() == c.holdsBack && (p.Options(p.chair()) & 0x8));
+        };
+        results = PlayThreeScripted(seats, *c.deck, hooks, c.takePengs);
     } else {
         ScriptedPlayer scripted(seats[0], *c.deck, 0, kUsers, true);
         results.push_back(scripted.Play());
@@ -150,11 +160,20 @@ TEST_F(GameServerTest, HandRunningAnswersWhileTheHandIsOn)
     EXPECT_EQ(leave->id, static_cast<std::uint32_t>(kReplyKeepPlaying));
 }
 
-TEST_F(GameServerTest, AutomaticPlayersLetTheClientsShowTheDealFirst)
+class ManualClockGameServerTest : public GameServerTest {
+protected:
+    void SetUp() override { platform::UseManualClock(100000); }
+    void TearDown() override
+    {
+        GameServerTest::TearDown();
+        platform::UseSystemClock();
+    }
+};
+
+TEST_F(ManualClockGameServerTest, AutomaticPlayersLetTheClientsShowTheDealFirst)
 {
     // Chair 1, an automatic player, deals. Its first discard waits for the
     // deal's show, however quick its moves are.
-    platform::UseManualClock(100000);
     gameserver::ServerOptions options = Options(kHuOnLastCardDeck, {{kTable, 1}, {kTable, 2}});
     options.game.dealShowMs = 3000;
     Start(options);
@@ -169,12 +188,8 @@ TEST_F(GameServerTest, AutomaticPlayersLetTheClientsShowTheDealFirst)
     EXPECT_FALSE(server->WaitFor("chair 1 discards", 0));
     platform::AdvanceManualClock(1);
     const std::optional<Message> discard = player.NextOf(221170);
-    EXPECT_TRUE(discard.has_value());
-    server->Stop();
-    platform::UseSystemClock();
-    if (discard) {
-        EXPECT_EQ(WordAt(discard->data, 4), 1);
-    }
+    ASSERT_TRUE(discard.has_value());
+    EXPECT_EQ(WordAt(discard->data, 4), 1);
 }
 
 TEST_F(GameServerTest, ThreeAutomaticPlayersFinishAHandAlone)

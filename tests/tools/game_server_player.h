@@ -5,7 +5,7 @@
 // Every record and notification it receives is checked field by field
 // against that model; it discards a loose card when its turn comes, draws
 // when the card before was settled, passes every claim and takes a hu when
-// it is told to.
+// it is told to (and a peng, when told to take those too).
 #pragma once
 #include <gtest/gtest.h>
 
@@ -135,6 +135,9 @@ public:
         return result;
     }
 
+    // From now on the player takes every peng it is offered (a hu first).
+    void TakePengs() { takePeng_ = true; }
+
     // The model, for hooks and checks.
     const std::set<int>& Hand(int seat) const { return hands_[seat]; }
     int wallNext() const { return wallNext_; }
@@ -145,6 +148,7 @@ public:
     int chair() const { return own_; }
     int user(int seat) const { return users_[seat]; }
     int lastDiscard() const { return sentDiscard_; }
+    const FixedDeck& deck() const { return deck_; }
     const Bytes& deal() const { return deal_; }
     WireClient& client() { return c_; }
 
@@ -306,15 +310,26 @@ private:
     void Answer()
     {
         const bool hu = takeHu_ && (options_[own_] & 0x8);
-        Bytes body = Head(hu ? 48 : 40, users_[own_], kTable, own_);
+        const bool peng = !hu && takePeng_ && (options_[own_] & 0x2);
+        Bytes body = Head(hu ? 48 : peng ? 64 : 40, users_[own_], kTable, own_);
         PutWord(body, 16, offerSeat_);
         PutWord(body, 20, offerCard_);
-        const std::optional<Message> reply = c_.Request(hu ? 229080 : 229005, body);
+        if (peng) {
+            std::size_t at = 24;
+            for (int id : hands_[own_])
+                if (KindOf(id) == KindOf(offerCard_) && at <= 28) {
+                    PutWord(body, at, id);
+                    at += 4;
+                }
+        }
+        const std::optional<Message> reply = c_.Request(hu ? 229080 : peng ? 229025 : 229005, body);
         ASSERT_TRUE(reply.has_value());
         // A claim that outranks the answer may have gone ahead meanwhile: the
-        // answer is refused, and that claim's notification follows.
+        // answer is refused, and that claim's notification follows. A peng
+        // may also wait for the seats that could still outrank it.
         late_ = reply->id == 1010u;
-        EXPECT_TRUE(reply->id == 10u || late_) << (hu ? "hu" : "pass") << " on " << offerCard_;
+        EXPECT_TRUE(reply->id == 10u || late_ || (peng && reply->id == 210050u))
+            << (hu ? "hu" : peng ? "peng" : "pass") << " on " << offerCard_ << ": " << reply->id;
     }
 
     void OnPassed(const Message& m)
@@ -501,6 +516,7 @@ private:
     FixedDeck deck_;
     int own_;
     bool takeHu_;
+    bool takePeng_ = false;
     PlayerHooks hooks_;
     int handNumber_ = 1;
     int banker_ = -1;

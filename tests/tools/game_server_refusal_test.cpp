@@ -1,9 +1,14 @@
 // Requests the server must refuse (out of turn, twice, with cards the seat
-// does not hold, with bodies cut short or naming another seat, from a
-// looker-on at the seat) are answered 1010 and change nothing: the hand ends
-// exactly as it does without them. A seat that lets its claim window run out
-// has its claim decided for it, and broken connections stall nobody.
+// does not hold or that are no cards at all, with bodies cut short or naming
+// another seat, from a looker-on at the seat) are answered 1010 and change
+// nothing: the hand ends exactly as it does without them, against automatic
+// players and at a table of scripted players alike. A seat that lets its
+// claim window run out has its claim decided for it, and broken connections
+// stall nobody.
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <climits>
 
 #include "platform/base/clock.h"
 #include "tests/tools/game_server_fixture.h"
@@ -72,7 +77,7 @@ const BadRequest kAtOwnTurn[] = {
     {"a discard of another seat's card", 221080,
      [](const ScriptedPlayer& p) { return DiscardBody(p, *p.Hand(NextSeat(p.chair())).begin()); }},
     {"a discard of a card in the wall", 221080,
-     [](const ScriptedPlayer& p) { return DiscardBody(p, kHuOnLastCardDeck.ids[static_cast<std::size_t>(p.wallNext())]); }},
+     [](const ScriptedPlayer& p) { return DiscardBody(p, p.deck().ids[static_cast<std::size_t>(p.wallNext())]); }},
     {"a discard of no card of the deck", 221080, [](const ScriptedPlayer& p) { return DiscardBody(p, 80); }},
     {"a discard of card -1", 221080, [](const ScriptedPlayer& p) { return DiscardBody(p, -1); }},
     {"a discard naming another chair", 221080,
@@ -130,6 +135,44 @@ const BadRequest kOnOffer[] = {
      [](const ScriptedPlayer& p) { return ClaimBody(p, 80, p.offerSeat(), p.offerCard()); }},
     {"a hu cut short", 229080,
      [](const ScriptedPlayer& p) { return ClaimBody(p, 44, p.offerSeat(), p.offerCard()); }},
+    {"a peng with no cards of the deck", 229025,
+     [](const ScriptedPlayer& p) { return ClaimBody(p, 64, p.offerSeat(), p.offerCard(), {80, 1000000}); }},
+    {"a chi with no cards of the deck", 229030,
+     [](const ScriptedPlayer& p) { return ClaimBody(p, 84, p.offerSeat(), p.offerCard(), {-7, INT_MAX}); }},
+    {"a four with no cards of the deck", 229045,
+     [](const ScriptedPlayer& p) { return ClaimBody(p, 64, p.offerSeat(), p.offerCard(), {INT_MIN, 80, -2}); }},
+    {"a chi counting more further combinations than fit", 229030,
+     [](const ScriptedPlayer& p) {
+         Bytes b = ClaimBody(p, 84, p.offerSeat(), p.offerCard(), CardsOf(p, p.chair(), 2));
+         PutWord(b, 60, 3);
+         return b;
+     }},
+    {"a chi counting its further combinations below zero", 229030,
+     [](const ScriptedPlayer& p) {
+         Bytes b = ClaimBody(p, 84, p.offerSeat(), p.offerCard(), CardsOf(p, p.chair(), 2));
+         PutWord(b, 60, INT_MIN);
+         return b;
+     }},
+    {"a chi whose further combinations are no cards of the deck", 229030,
+     [](const ScriptedPlayer& p) {
+         Bytes b = ClaimBody(p, 84, p.offerSeat(), p.offerCard(), CardsOf(p, p.chair(), 2));
+         for (std::size_t at = 36; at < 60; at += 4)
+             PutWord(b, at, 5000 + static_cast<int>(at));
+         PutWord(b, 60, 2);
+         return b;
+     }},
+    {"a hu on no card of the deck", 229080, [](const ScriptedPlayer& p) { return ClaimBody(p, 48, p.offerSeat(), 80); }},
+    {"a pass naming no seat of the table", 229005,
+     [](const ScriptedPlayer& p) { return ClaimBody(p, 40, 7, p.offerCard()); }},
+    {"a discard while a card lies open", 221080,
+     [](const ScriptedPlayer& p) { return DiscardBody(p, *p.Hand(p.chair()).begin()); }},
+    {"a draw while a card lies open", 229000, [](const ScriptedPlayer& p) { return DrawBody(p); }},
+};
+
+// Right after the own discard was accepted.
+const BadRequest kAfterOwnDiscard[] = {
+    {"the same discard again", 221080, [](const ScriptedPlayer& p) { return DiscardBody(p, p.lastDiscard()); }},
+    {"a second discard", 221080, [](const ScriptedPlayer& p) { return DiscardBody(p, *p.Hand(p.chair()).begin()); }},
 };
 
 void SendAll(ScriptedPlayer& p, const BadRequest* cases, std::size_t n)
@@ -213,7 +256,9 @@ TEST_F(GameServerRefusals, RefusedRequestsChangeNothing)
         lookerTries(p, 221080, DiscardBody(p, *p.Hand(p.chair()).begin()), "the chair's discard");
     };
     hooks.afterDiscard = [](ScriptedPlayer& p) {
-        p.ExpectRefused(221080, DiscardBody(p, p.lastDiscard()), "the same discard again");
+        SendAll(p, kAfterOwnDiscard, std::size(kAfterOwnDiscard));
+        // The automatic players stand still: nobody can have made it this
+        // seat's draw meanwhile.
         p.ExpectRefused(229000, DrawBody(p), "a draw out of turn");
     };
     hooks.beforeAnswer = [&](ScriptedPlayer& p) {
@@ -231,6 +276,50 @@ TEST_F(GameServerRefusals, RefusedRequestsChangeNothing)
     EXPECT_GT(turns, 0);
     EXPECT_GT(offers, 0);
     EXPECT_EQ(refused, clean);
+}
+
+// Every seat of a table of scripted players tries what it must not at its
+// turn and on its offers. While a seat has a move due the table waits for
+// it, so that every such request meets a table that stands still.
+TEST_F(GameServerTest, RefusedRequestsOfEverySeatChangeNothing)
+{
+    const FixedDeck& deck = kThreeSeatsHuDeck;
+    Start(Options(deck, {}));
+    Bytes clean;
+    {
+        WireClient seats[kSeats];
+        EnterThreeScripted(seats);
+        clean = PlayThreeScripted(seats, deck)[0].end;
+    }
+    ASSERT_EQ(clean.size(), 1544u);
+    server->Stop();
+
+    Start(Options(deck, {}));
+    std::atomic<int> turns{0};
+    std::atomic<int> offers{0};
+    PlayerHooks hooks;
+    hooks.beforeDiscard = [&](ScriptedPlayer& p) {
+        ++turns;
+        SendAll(p, kAtOwnTurn, std::size(kAtOwnTurn));
+    };
+    hooks.afterDiscard = [](ScriptedPlayer& p) { SendAll(p, kAfterOwnDiscard, std::size(kAfterOwnDiscard)); };
+    hooks.beforeAnswer = [&](ScriptedPlayer& p) {
+        ++offers;
+        SendAll(p, kOnOffer, std::size(kOnOffer));
+        if ((p.Options(p.chair()) & 0x8) == 0)
+            p.ExpectRefused(229080, ClaimBody(p, 48, p.offerSeat(), p.offerCard()), "a hu that does not win");
+        return true;
+    };
+    hooks.afterAnswer = [](ScriptedPlayer& p) {
+        p.ExpectRefused(229005, ClaimBody(p, 40, p.offerSeat(), p.offerCard()), "a second answer");
+    };
+    WireClient seats[kSeats];
+    EnterThreeScripted(seats);
+    const std::vector<HandResult> refused = PlayThreeScripted(seats, deck, hooks);
+    EXPECT_GT(turns.load(), 0);
+    EXPECT_GT(offers.load(), 0);
+    for (std::size_t chair = 0; chair < refused.size(); ++chair)
+        EXPECT_EQ(refused[chair].end, clean) << "the end seen by chair " << chair;
 }
 
 TEST_F(GameServerTest, NoCardOfAKindHeldThreeTimesMayGo)
