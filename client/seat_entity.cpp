@@ -266,6 +266,10 @@ void SeatEntity::DiscardFromHand(int32_t card)
     if (!held)
         return;
     held->SetCardId(card);
+    // A move of the hand's layout that still waits (behind a claim's stamp)
+    // would hold the card where it lay in the hand, away from the halo.
+    if (Entity* sprite = held->Sprite())
+        m_world->CancelEntityApplies(sprite->GetId(), 3, kCancelFreeMessage);
     PutOpen(held);
 }
 

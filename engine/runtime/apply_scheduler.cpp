@@ -301,8 +301,9 @@ void EntityManager::CancelChainApplies(uint32_t chainId, int32_t level, int mode
 
 bool EntityManager::HasApplyOnEntity(int32_t entityId) const
 {
+    // A cancelled one (id 0) only waits for the tick that removes it.
     for (const Apply& apply : m_active)
-        if (apply.target == entityId)
+        if (apply.id && apply.target == entityId)
             return true;
     return false;
 }

@@ -710,6 +710,43 @@ TEST_F(HandFlow, TheServersRecordsDrawTheirMoves)
     EXPECT_EQ(Store().GetActiveSeat(), 2);
 }
 
+// The claim's stamp runs before its meld and the new layout of the hand; a
+// discard that comes meanwhile lies at once where the halo shows it, and
+// stays there once the hand's layout has run.
+TEST_F(HandFlow, ADiscardDuringTheClaimsStampLiesUnderTheHalo)
+{
+    StartScene();
+    GiveHand(1, {-1, -1, -1, -1, -1, -1, -1});
+    RunFrames(1000);
+    OpenCard(2, 33);
+    Scene().m_phase = kPhaseCardOpen;
+    ZiPaiClaimRecord chi{};
+    chi.claimant = 1;
+    chi.source = 2;
+    chi.card = 33;
+    chi.listed[0] = 31;
+    chi.listed[1] = 32;
+    chi.listed[2] = 33;
+    for (auto& group : chi.further)
+        std::fill(std::begin(group), std::end(group), -1);
+    Notify(229190, gameserver::ClaimRecordBody(chi, sizeof(ChiRequest)));
+    RunFrames(200);
+    const int quiet[3] = {0, 0, 0};
+    Notify(221170, gameserver::DiscardRecord(501, 5, 1, quiet, 7));
+    const POINT slot = OpenSlot(Scene().Seat(1)->Frame());
+    for (const int ms : {60, 3000}) {
+        RunFrames(ms);
+        CardEntity* open = FindOpenCard(Scene());
+        ASSERT_NE(open, nullptr);
+        EXPECT_EQ(open->Sprite()->GetX(), slot.x) << ms;
+        EXPECT_EQ(open->Sprite()->GetY(), slot.y) << ms;
+        EXPECT_TRUE(Scene().m_halo->IsVisible());
+        EXPECT_EQ(Scene().m_halo->GetX(), slot.x) << ms;
+        EXPECT_EQ(Scene().m_halo->GetY(), slot.y) << ms;
+    }
+    EXPECT_EQ(CardsOf(1, kCardStateMeld).size(), 3u);
+}
+
 }  // namespace
 
 namespace {

@@ -344,6 +344,19 @@ TEST_F(Applies, CancelLevelsAboveTheStopLevelLeaveTheApplyAlone)
     EXPECT_EQ(Tags(), (std::vector<int32_t>{1, 2, 1, 1}));
 }
 
+// A cancelled Apply ends at the next tick without reaching its entity: from
+// the cancel on, the entity has it no more (a layout may place it at once).
+TEST_F(Applies, AnEntityWhoseAppliesWereCancelledHasNoneFromTheCancelOn)
+{
+    Add(1, 100);
+    Add(2, 100, 0, 0, 30, 6);
+    RunFrames(1);
+    world.CancelEntityApplies(target->GetId(), 3, kCancelFreeMessage);
+    EXPECT_TRUE(world.HasApplyOnEntity(target->GetId()));  // the one above the stop level
+    world.CancelEntityApplies(target->GetId(), 6, kCancelFreeMessage);
+    EXPECT_FALSE(world.HasApplyOnEntity(target->GetId()));
+}
+
 TEST_F(Applies, DeletingTheTargetCancelsItsAppliesWhichStillSendTheirMessages)
 {
     Add(1, 100, 501);
