@@ -3,7 +3,10 @@
 //   chat           "chat " and the chat pane's text (\n for line ends)
 //   phase          "phase N seat S": the hand's phase on this client and the
 //                  seat to act
-//   hand           "hand" and "id,x,y" for each card of the own hand
+//   hand           "hand" and "id,x,y" for each card of the own hand, x,y a
+//                  point of the card where a click takes it
+//   cards STATE    "cards" and "index,id,x,y" for each shown card in that
+//                  state (5 the open card, 7 the turn-up step's wall cards)
 //   players        "players" and the user id of each player list row
 //   boxes          "boxes" and the text of every message box so far, each
 //                  after a "|"; the control answers each box as the player
@@ -42,6 +45,7 @@
 #include "client/seat_entity.h"
 #include "client/table_scene.h"
 #include "client/zipai_app.h"
+#include "engine/foundation/game_screen.h"
 #include "engine/runtime/control.h"
 #include "engine/runtime/digit_counter.h"
 #include "engine/runtime/entity.h"
@@ -137,6 +141,45 @@ std::string Phase()
     return "phase " + std::to_string(scene->m_phase) + " seat " + std::to_string(store ? store->GetActiveSeat() : -1);
 }
 
+// A point of the card that takes a click there: cards of a column overlap,
+// so the centre may belong to the card above. The middle of the nearest
+// band of rows the card shows, away from the edges of the cards around it;
+// its centre when no point takes it (hidden, or covered whole).
+POINT ClickPoint(TableScene& scene, const Entity& sprite)
+{
+    const POINT centre{sprite.GetX(), sprite.GetY()};
+    GameScreen* screen = scene.GetScreen();
+    const uint32_t id = sprite.GetId();
+    if (!screen || screen->HitTest(centre.x, centre.y) == id)
+        return centre;
+    const int32_t halfW = sprite.GetWidth() / 2 - 1, halfH = sprite.GetHeight() / 2 - 1;
+    const auto hits = [&](int32_t x, int32_t y) { return screen->HitTest(x, y) == id; };
+    for (int32_t dy = 1; dy <= halfH; ++dy)
+        for (const int32_t way : {1, -1})
+            for (int32_t dx = 0; dx <= halfW; dx += 2)
+                for (const int32_t x : {centre.x + dx, centre.x - dx}) {
+                    const int32_t first = centre.y + way * dy;
+                    if (!hits(x, first))
+                        continue;
+                    int32_t last = first;
+                    while (std::abs(last + way - centre.y) <= halfH && hits(x, last + way))
+                        last += way;
+                    return POINT{x, (first + last) / 2};
+                }
+    return centre;
+}
+
+// " id,x,y" for the card, its click point in the pane's pixels; with its
+// index first when asked.
+void PutCard(std::ostringstream& out, TableScene& scene, CardEntity& card, bool withIndex)
+{
+    const POINT at = ClickPoint(scene, *card.Sprite());
+    out << ' ';
+    if (withIndex)
+        out << card.GetIndex() << ',';
+    out << card.GetCardId() << ',' << int(at.x * ScaleX(scene)) << ',' << int(at.y * ScaleY(scene));
+}
+
 std::string Hand()
 {
     TableScene* scene = Scene();
@@ -147,11 +190,27 @@ std::string Hand()
     const int own = scene->OwnChair();
     for (int i = 0; i < kTableCards; ++i) {
         CardEntity* card = scene->Card(i);
-        Entity* sprite = card ? card->Sprite() : nullptr;
-        if (!sprite || card->GetState() != kCardStateHand || card->GetOwner() != own)
-            continue;
-        out << ' ' << card->GetCardId() << ',' << int(sprite->GetX() * ScaleX(*scene)) << ','
-            << int(sprite->GetY() * ScaleY(*scene));
+        if (card && card->Sprite() && card->GetState() == kCardStateHand && card->GetOwner() == own)
+            PutCard(out, *scene, *card, false);
+    }
+    return out.str();
+}
+
+// Every shown card in one state (the turn-up step's wall cards, the open card).
+std::string Cards(std::istringstream& in)
+{
+    int state = -1;
+    TableScene* scene = Scene();
+    if (!(in >> state))
+        return "error cards needs a state";
+    if (!scene)
+        return "error no scene";
+    std::ostringstream out;
+    out << "cards";
+    for (int i = 0; i < kTableCards; ++i) {
+        CardEntity* card = scene->Card(i);
+        if (card && card->Sprite() && card->Sprite()->IsVisible() && card->GetState() == state)
+            PutCard(out, *scene, *card, true);
     }
     return out.str();
 }
@@ -366,6 +425,8 @@ std::string RunTestCommand(const std::string& line)
         return Hand();
     if (command == "players")
         return Players();
+    if (command == "cards")
+        return Cards(in);
     if (command == "where")
         return Where(in);
     if (command == "grab")
