@@ -37,6 +37,17 @@ inline int NextSeat(int seat)
     return (seat + 2) % 3;
 }
 
+// A loose card to discard: the lowest id of a kind held once, else twice;
+// -1 when every kind is held three times or more.
+inline int LooseCard(const std::set<int>& hand)
+{
+    for (int held = 1; held <= 2; ++held)
+        for (int id : hand)
+            if (std::count_if(hand.begin(), hand.end(), [&](int other) { return KindOf(other) == KindOf(id); }) == held)
+                return id;
+    return -1;
+}
+
 struct FixedDeck {
     std::vector<int> ids;  // by wall position
     int banker = 0;
@@ -473,15 +484,7 @@ private:
     {
         if (hooks_.beforeDiscard)
             hooks_.beforeDiscard(*this);
-        // A loose card: of a kind held once, else twice.
-        int pick = -1;
-        for (int held = 1; held <= 2 && pick < 0; ++held)
-            for (int id : hands_[own_])
-                if (std::count_if(hands_[own_].begin(), hands_[own_].end(),
-                                  [&](int other) { return KindOf(other) == KindOf(id); }) == held) {
-                    pick = id;
-                    break;
-                }
+        const int pick = LooseCard(hands_[own_]);
         ASSERT_GE(pick, 0);
         Bytes body = Head(108, users_[own_], kTable, own_);
         PutWord(body, 20, kTable);
