@@ -221,6 +221,20 @@ TEST_F(GameServer, ALeaveRequestCountsOnlyForTheConnectionsOwnUser)
     EXPECT_EQ(c.Enter(30, 0), 200510);  // a's chair is free again
 }
 
+TEST_F(GameServer, AConnectionTakesOnePlaceOnly)
+{
+    Client a(server.port()), b(server.port());
+    ASSERT_EQ(a.Enter(10, 0), 200510);
+    EXPECT_EQ(a.Enter(10, 1), 1001);        // a second chair
+    EXPECT_EQ(a.Enter(11, 2), 1001);        // under another user
+    EXPECT_EQ(a.Enter(10, 0, true), 1001);  // looking on at its own chair
+    EXPECT_EQ(b.Enter(20, 1), 200510);      // chair 1 stayed free
+    a.connection.Disconnect();
+    EXPECT_TRUE(server.WaitFor("leave user 10 table 5 chair 0 (connection closed)"));
+    Client c(server.port());
+    EXPECT_EQ(c.Enter(30, 0), 200510);      // and the one place it had is free again
+}
+
 TEST_F(GameServer, ChatIsRelayedUnderTheSendersOwnUser)
 {
     Client a(server.port()), b(server.port());

@@ -25,6 +25,7 @@ namespace {
 
 constexpr int kSendWaitMs = 5000;
 constexpr char kExpectedGreeting[] = "Hello! Table Lounge.";
+constexpr std::uint32_t kReplyAlreadyThere = 1001;  // the connection has entered already
 
 template <class Record>
 Bytes BytesOf(const Record& record)
@@ -502,6 +503,12 @@ void GameServer::OnEnter(Client& client, const ClientMessage& message)
 {
     if (message.data.size() < sizeof(EnterRecord) || WordAt(message.data, 0) == 0) {
         Reply(client, message, 210008, {});  // not a user the server can take
+        return;
+    }
+    if (client.tableNo >= 0) {
+        // One place a connection: a second would leave the first one's seat
+        // taken by nobody once the connection goes.
+        Reply(client, message, kReplyAlreadyThere, {});
         return;
     }
     EnterRecord record;
