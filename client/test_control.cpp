@@ -18,6 +18,9 @@
 //                  else -1; clickable: a control that takes clicks now)
 //   grab PATH      the whole window as a PNG file: "grab W H"
 //   close          the window's close box, as the player would click it
+//   dialog         "dialog TITLE" and "|ID CAPTION" for each shown control of
+//                  the modal dialog up now ("dialog" alone when none is)
+//   press ID       a left click on that control of the modal dialog
 //   platform       "platform " and the name of Qt's windowing platform
 // Anything else: "error ...".
 #include "client/test_control.h"
@@ -56,7 +59,9 @@
 #include "framework/game_frame_wnd.h"
 #include "framework/game_player_view.h"
 #include "framework/game_table_view.h"
+#include "platform/gui/dialog.h"
 #include "platform/gui/message_box.h"
+#include "platform/gui/window_state.h"
 
 namespace {
 
@@ -346,6 +351,47 @@ std::string Close()
     return "ok";
 }
 
+// The modal dialog shown over the program, if any.
+CDialog* ModalDialog()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* window = dynamic_cast<platform::gui::WindowWidget*>(widget);
+        auto* dialog = window && window->isVisible() ? dynamic_cast<CDialog*>(CWnd::FromHandle(window->hwnd())) : nullptr;
+        if (dialog && dialog->IsModal())
+            return dialog;
+    }
+    return nullptr;
+}
+
+std::string Dialog()
+{
+    CDialog* dialog = ModalDialog();
+    if (!dialog)
+        return "dialog";
+    std::string out = "dialog " + dialog->GetWindowText();
+    for (CWnd* control = dialog->GetWindow(GW_CHILD); control; control = control->GetWindow(GW_HWNDNEXT))
+        if (control->IsWindowVisible() && control->GetDlgCtrlID() > 0)
+            out += "|" + std::to_string(control->GetDlgCtrlID()) + " " + Escaped(control->GetWindowText());
+    return out;
+}
+
+std::string Press(std::istringstream& in)
+{
+    int id = 0;
+    if (!(in >> id))
+        return "error press needs an id";
+    CDialog* dialog = ModalDialog();
+    CWnd* control = dialog ? dialog->GetDlgItem(id) : nullptr;
+    if (!control || !control->IsWindowVisible())
+        return "error no control " + std::to_string(id);
+    CRect client;
+    control->GetClientRect(&client);
+    const POINT centre{client.Width() / 2, client.Height() / 2};
+    platform::SimulateMouse(control, WM_LBUTTONDOWN, centre, MK_LBUTTON);
+    platform::SimulateMouse(control, WM_LBUTTONUP, centre);
+    return "ok";
+}
+
 // The connection to the harness and what is read of it so far.
 struct Link {
     int socket = -1;
@@ -435,6 +481,10 @@ std::string RunTestCommand(const std::string& line)
         return Boxes();
     if (command == "close")
         return Close();
+    if (command == "dialog")
+        return Dialog();
+    if (command == "press")
+        return Press(in);
     if (command == "platform")
         return "platform " + QGuiApplication::platformName().toStdString();
     return "error unknown command " + command;
