@@ -127,7 +127,9 @@ int TableScene::SaveScreenshot()
         WriteGameLog("游戏截图保存失败:%s", path.c_str());
         return 0;
     }
-    CGameApp::AddChatText(FormatText("<c=255>[系统]：<c=%d>游戏截图已保存到 %s。\r\n", 0xff0000, path.c_str()).c_str());
+    // The line names the file as this system names it, where the player finds it.
+    CGameApp::AddChatText(
+        FormatText("<c=255>[系统]：<c=%d>游戏截图已保存到 %s。\r\n", 0xff0000, native.string().c_str()).c_str());
     return 1;
 }
 

@@ -100,13 +100,16 @@ TEST_F(TableExtras, AScreenshotIsWrittenIntoTheTempFolder)
     std::filesystem::remove_all(std::filesystem::path(programDir) / "temp");
     frame->chat.lines.clear();
     EXPECT_EQ(Scene().SaveScreenshot(), 1);
-    bool found = false;
+    std::filesystem::path written;
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(programDir) / "temp"))
-        found = found || (entry.path().extension() == ".jpg" && entry.file_size() > 0 &&
-                          entry.path().filename().string().rfind("kwtb_123_", 0) == 0);
-    EXPECT_TRUE(found);
+        if (entry.path().extension() == ".jpg" && entry.file_size() > 0 &&
+            entry.path().filename().string().rfind("kwtb_123_", 0) == 0)
+            written = entry.path();
+    ASSERT_FALSE(written.empty());
+    // The line names the file where it is.
     ASSERT_EQ(frame->chat.lines.size(), 1u);
-    EXPECT_NE(frame->chat.lines[0].find("游戏截图已保存到"), std::string::npos);
+    EXPECT_NE(frame->chat.lines[0].find("游戏截图已保存到 " + written.string() + "。"), std::string::npos)
+        << frame->chat.lines[0];
 }
 
 TEST_F(TableExtras, AFailedScreenshotIsReportedAndNotAnnounced)
