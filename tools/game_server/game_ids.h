@@ -1,6 +1,7 @@
 // The game's requests, notifications and reply codes as the stand-in server
 // speaks them, beside the framework's (framework/request_records.h).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace gameserver {
@@ -16,6 +17,10 @@ constexpr std::uint32_t kReqFourOnMeld = 229049;    // a shown three and the ope
 constexpr std::uint32_t kReqHu = 229080;
 constexpr std::uint32_t kReqGameMessage = 229500;    // relayed to the table, one-way
 constexpr std::uint32_t kReqServerMessage = 229510;  // to the server only, one-way
+constexpr std::uint32_t kReqExitAsk = 400006;        // a player asks the others to let it leave; relayed
+constexpr std::uint32_t kReqExitReply = 400007;      // another player's answer; relayed
+constexpr std::size_t kExitAskSize = 80;
+constexpr std::size_t kExitReplySize = 40;
 
 // Notifications.
 constexpr std::uint32_t kNoteSeatReady = 201160;

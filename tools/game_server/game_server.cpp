@@ -473,6 +473,8 @@ void GameServer::Handle(Client& client, const ClientMessage& message)
     case kReqChat: OnChat(client, message); break;
     case kReqTableChat: OnTableChat(client, message); break;
     case kReqCallPlayer: OnCallPlayer(client, message); break;
+    case kReqExitAsk:
+    case kReqExitReply: OnExitMessage(client, message); break;
     case kReqStartGame: Reply(client, message, kReplyOk, {}); break;
     case kReqSendStart: OnGame(client, message); break;
     case kReqNetStats:
@@ -638,6 +640,22 @@ void GameServer::OnCallPlayer(Client& client, const ClientMessage& message)
         return;
     Log("call from " + std::to_string(client.userId) + " to " + std::to_string(WordAt(message.data, 16)));
     SendToTable(client.tableNo, kReqCallPlayer, message.data, client.id);
+}
+
+// A request to leave the running hand, or an answer to one, goes to the
+// table's other members as it came, but only from a seated player under
+// the identity the connection entered with.
+void GameServer::OnExitMessage(Client& client, const ClientMessage& message)
+{
+    const std::size_t size = message.id == kReqExitAsk ? kExitAskSize : kExitReplySize;
+    const bool own = message.data.size() >= size && WordAt(message.data, 0) == client.userId &&
+                     WordAt(message.data, 8) == client.tableNo && WordAt(message.data, 12) == client.chair;
+    if (client.tableNo < 0 || client.looker || !own) {
+        Log("refused " + std::to_string(message.id) + " from user " + std::to_string(client.userId));
+        return;
+    }
+    Log("relayed " + std::to_string(message.id) + " from user " + std::to_string(client.userId));
+    SendToTable(client.tableNo, message.id, Bytes(message.data.begin(), message.data.begin() + size), client.id);
 }
 
 void GameServer::OnGame(Client& client, const ClientMessage& message)

@@ -106,6 +106,7 @@ private:
     void OnChat(Client& client, const ClientMessage& message);
     void OnTableChat(Client& client, const ClientMessage& message);
     void OnCallPlayer(Client& client, const ClientMessage& message);
+    void OnExitMessage(Client& client, const ClientMessage& message);
     void OnGame(Client& client, const ClientMessage& message);
     void Leave(Client& client, const char* how);
 
