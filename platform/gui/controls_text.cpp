@@ -2,9 +2,12 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QTextCursor>
 #include <QTextBlock>
 #include <QToolTip>
 #include <QValidator>
+#include <algorithm>
 
 #include "platform/core/qt_text.h"
 #include "platform/gui/controls.h"
@@ -24,42 +27,94 @@ void NotifyParent(CWnd* control, UINT code)
                             reinterpret_cast<LPARAM>(control->m_hWnd));
 }
 
-// WM_CHAR bytes (GBK: a lead byte and a trail byte for a Chinese character)
-// typed into a line editor, as an edit control takes them.
-void TypeChar(QLineEdit* line, unsigned char& lead, WPARAM ch)
+// What a WM_CHAR byte does to an edit control's text (GBK: a lead byte
+// waits for its trail byte, the pair is one Chinese character).
+struct TypedChar {
+    enum Kind { Nothing, Text, Backspace, NewLine } kind = Nothing;
+    QString text;
+};
+
+TypedChar ReadTypedChar(unsigned char& lead, WPARAM ch)
 {
-    if (!line)
-        return;
     unsigned char c = static_cast<unsigned char>(ch);
     if (lead) {
         char pair[2] = {char(lead), char(c)};
         lead = 0;
-        line->insert(platform::ToQString(std::string_view(pair, 2)));
-        return;
+        return {TypedChar::Text, platform::ToQString(std::string_view(pair, 2))};
     }
     if (c >= 0x81 && c != 0xFF) {
         lead = c;
-        return;
+        return {};
     }
     if (c == VK_BACK)
+        return {TypedChar::Backspace, {}};
+    if (c == '\r')
+        return {TypedChar::NewLine, {}};
+    return c >= 0x20 ? TypedChar{TypedChar::Text, QString(QChar(c))} : TypedChar{};
+}
+
+// Typed into a line editor.
+void TypeChar(QLineEdit* line, unsigned char& lead, WPARAM ch)
+{
+    const TypedChar typed = ReadTypedChar(lead, ch);
+    if (typed.kind == TypedChar::Backspace)
         line->backspace();
-    else if (c >= 0x20)
-        line->insert(QString(QChar(c)));
+    else if (typed.kind == TypedChar::Text)
+        line->insert(typed.text);
+}
+
+// Typed into a multi-line editor, where Enter starts a new line.
+void TypeChar(QPlainTextEdit* text, unsigned char& lead, WPARAM ch)
+{
+    const TypedChar typed = ReadTypedChar(lead, ch);
+    if (typed.kind == TypedChar::Backspace)
+        text->textCursor().deletePreviousChar();
+    else if (typed.kind == TypedChar::NewLine)
+        text->insertPlainText(QStringLiteral("\n"));
+    else if (typed.kind == TypedChar::Text)
+        text->insertPlainText(typed.text);
 }
 
 // EM_LIMITTEXT as an ANSI edit control counts it: in bytes of the GBK text,
-// so that a Chinese character takes two.
+// so that a Chinese character takes two (and a line end two).
+std::size_t GbkBytes(const QString& text)
+{
+    return platform::FromQString(QString(text).replace(u'\n', QStringLiteral("\r\n"))).size();
+}
+
 class GbkByteLimit : public QValidator {
 public:
     GbkByteLimit(int maxBytes, QObject* parent) : QValidator(parent), m_max(maxBytes) {}
-    State validate(QString& input, int&) const override
-    {
-        return platform::FromQString(input).size() <= size_t(m_max) ? Acceptable : Invalid;
-    }
+    State validate(QString& input, int&) const override { return GbkBytes(input) <= size_t(m_max) ? Acceptable : Invalid; }
 
 private:
     int m_max;
 };
+
+// Qt's multi-line editor has no limit of its own: a change, typed or
+// pasted, that would pass the limit is taken back, as the line editor's
+// validator refuses it.
+constexpr const char* kByteLimit = "gbkByteLimit";  // 0 or absent: none
+constexpr const char* kAccepted = "gbkAcceptedText";
+
+void KeepWithinByteLimit(QPlainTextEdit* text)
+{
+    QObject::connect(text, &QPlainTextEdit::textChanged, text, [text] {
+        const int limit = text->property(kByteLimit).toInt();
+        const QString now = text->toPlainText();
+        if (limit <= 0 || GbkBytes(now) <= size_t(limit)) {
+            text->setProperty(kAccepted, now);
+            return;
+        }
+        const QString before = text->property(kAccepted).toString();
+        const int position = text->textCursor().position() - int(now.size() - before.size());
+        const QSignalBlocker quiet(text);
+        text->setPlainText(before);
+        QTextCursor cursor = text->textCursor();
+        cursor.setPosition(std::clamp(position, 0, int(before.size())));
+        text->setTextCursor(cursor);
+    });
+}
 
 QWidget* Inner(const CWnd* w)
 {
@@ -149,6 +204,7 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             if (!(style & WS_HSCROLL))
                 text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             text->setPlainText(platform::ToQString(state()->text));
+            KeepWithinByteLimit(text);
         }
     }
     auto currentText = [&]() -> std::string {
@@ -165,8 +221,12 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             state()->text = t;
         if (line)
             line->setText(platform::ToQString(t));
-        if (text)
+        if (text) {
+            // The program's own text is not limited.
+            const QSignalBlocker quiet(text);
             text->setPlainText(platform::ToQString(t));
+            text->setProperty(kAccepted, text->toPlainText());
+        }
         return TRUE;
     }
     case WM_GETTEXT: {
@@ -223,6 +283,10 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             delete line->validator();
             line->setValidator(new GbkByteLimit(wParam ? int(std::min<WPARAM>(wParam, 0x7FFFFFFE)) : 0x7FFFFFFE, line));
         }
+        if (text) {
+            text->setProperty(kByteLimit, wParam ? int(std::min<WPARAM>(wParam, 0x7FFFFFFE)) : 0);
+            text->setProperty(kAccepted, text->toPlainText());
+        }
         return 0;
     case EM_GETLINECOUNT: return text ? text->document()->blockCount() : 1;
     case WM_CLEAR:
@@ -230,8 +294,10 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             line->del();
         return 0;
     case WM_CHAR:
-        if (!line || !line->isReadOnly())
+        if (line && !line->isReadOnly())
             TypeChar(line, m_lead, wParam);  // the editor tells the parent what changed
+        if (text && !text->isReadOnly())
+            TypeChar(text, m_lead, wParam);
         return 0;
     case WM_SETFOCUS:
         NotifyParent(this, EN_SETFOCUS);

@@ -231,6 +231,41 @@ TEST_F(ControlsTest, TypedCharactersGoIntoTheFocusedEditAndCombo)
     EXPECT_GT(changes, 0);
 }
 
+// A multi-line edit takes typed characters too, and its text limit holds for
+// what the program types into it and for what the player types or pastes
+// into its editor.
+TEST_F(ControlsTest, AMultiLineEditTakesTypedTextUpToItsByteLimit)
+{
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_VISIBLE | ES_MULTILINE | ES_WANTRETURN, CRect(0, 0, 120, 40), &parent, 91));
+    edit.SetLimitText(8);
+    edit.SetFocus();
+    const struct {
+        const char* typed;
+        const char* text;
+    } steps[] = {
+        {"a你", "a你"},
+        {"\r", "a你\r\n"},
+        {"好b", "a你\r\n好b"},
+        {"c", "a你\r\n好b"},  // nine bytes: refused
+        {"\b", "a你\r\n好"},
+    };
+    for (const auto& step : steps) {
+        platform::SimulateText(step.typed);
+        EXPECT_EQ(edit.GetWindowText(), step.text) << step.typed;
+    }
+    auto* editor = qobject_cast<QPlainTextEdit*>(edit.GetWidget()->focusProxy());
+    ASSERT_NE(editor, nullptr);
+    editor->insertPlainText(QStringLiteral("长长"));  // as a paste would
+    EXPECT_EQ(edit.GetWindowText(), "a你\r\n好");
+    editor->insertPlainText(QStringLiteral("x"));
+    EXPECT_EQ(edit.GetWindowText(), "a你\r\n好x");
+    edit.SetWindowText("长长长长长长");  // the program's own text is not limited
+    EXPECT_EQ(edit.GetWindowText(), "长长长长长长");
+    platform::SimulateText("y");
+    EXPECT_EQ(edit.GetWindowText(), "长长长长长长");
+}
+
 // Each change typed into an edit reaches the parent as EN_UPDATE, then
 // EN_CHANGE; the text limit counts GBK bytes, and what would pass it is refused.
 TEST_F(ControlsTest, EditsReportEachChangeAndLimitTheirTextInBytes)
