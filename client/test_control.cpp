@@ -16,11 +16,14 @@
 //   where NAME     "NAME shown x y w h value clickable": a button, counter or
 //                  mark of the table in the pane's pixels (value: a counter's,
 //                  else -1; clickable: a control that takes clicks now)
-//   grab PATH      the whole window as a PNG file: "grab W H"
+//   grab PATH      the whole window as a PNG file: "grab W H"; "grab PATH
+//                  dialog" the dialog up now
 //   close          the window's close box, as the player would click it
 //   dialog         "dialog TITLE" and "|ID CAPTION" for each shown control of
-//                  the modal dialog up now ("dialog" alone when none is)
-//   press ID       a left click on that control of the modal dialog
+//                  the dialog up now: the modal one, else a modeless one such
+//                  as a notice ("dialog" alone when none is)
+//   press ID       a left click on that control of the dialog up now
+//   type TEXT      the text typed into the window that has the focus
 //   platform       "platform " and the name of Qt's windowing platform
 // Anything else: "error ...".
 #include "client/test_control.h"
@@ -301,15 +304,32 @@ std::string Where(std::istringstream& in)
     return out.str();
 }
 
+// The dialog the player faces: the modal one up now, else a shown modeless
+// one (a notice), else none.
+CDialog* ShownDialog()
+{
+    CDialog* modeless = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* window = dynamic_cast<platform::gui::WindowWidget*>(widget);
+        auto* dialog = window && window->isVisible() ? dynamic_cast<CDialog*>(CWnd::FromHandle(window->hwnd())) : nullptr;
+        if (dialog && dialog->IsModal())
+            return dialog;
+        if (dialog && !modeless)
+            modeless = dialog;
+    }
+    return modeless;
+}
+
 std::string Grab(std::istringstream& in)
 {
-    std::string path;
-    CGameFrameWnd* frame = GetGameFrame();
+    std::string path, which;
     if (!(in >> path))
         return "error grab needs a path";
-    if (!frame || !frame->m_hWnd)
+    in >> which;
+    CWnd* window = which == "dialog" ? static_cast<CWnd*>(ShownDialog()) : GetGameFrame();
+    if (!window || !window->m_hWnd)
         return "error no window";
-    const QImage picture = frame->GetWidget()->grab().toImage();
+    const QImage picture = window->GetWidget()->grab().toImage();
     if (!picture.save(QString::fromStdString(path), "PNG"))
         return "error cannot write " + path;
     return "grab " + std::to_string(picture.width()) + " " + std::to_string(picture.height());
@@ -351,21 +371,9 @@ std::string Close()
     return "ok";
 }
 
-// The modal dialog shown over the program, if any.
-CDialog* ModalDialog()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* window = dynamic_cast<platform::gui::WindowWidget*>(widget);
-        auto* dialog = window && window->isVisible() ? dynamic_cast<CDialog*>(CWnd::FromHandle(window->hwnd())) : nullptr;
-        if (dialog && dialog->IsModal())
-            return dialog;
-    }
-    return nullptr;
-}
-
 std::string Dialog()
 {
-    CDialog* dialog = ModalDialog();
+    CDialog* dialog = ShownDialog();
     if (!dialog)
         return "dialog";
     std::string out = "dialog " + dialog->GetWindowText();
@@ -380,7 +388,7 @@ std::string Press(std::istringstream& in)
     int id = 0;
     if (!(in >> id))
         return "error press needs an id";
-    CDialog* dialog = ModalDialog();
+    CDialog* dialog = ShownDialog();
     CWnd* control = dialog ? dialog->GetDlgItem(id) : nullptr;
     if (!control || !control->IsWindowVisible())
         return "error no control " + std::to_string(id);
@@ -485,6 +493,12 @@ std::string RunTestCommand(const std::string& line)
         return Dialog();
     if (command == "press")
         return Press(in);
+    if (command == "type") {
+        std::string text;
+        std::getline(in >> std::ws, text);
+        platform::SimulateText(text.c_str());
+        return "ok";
+    }
     if (command == "platform")
         return "platform " + QGuiApplication::platformName().toStdString();
     return "error unknown command " + command;
