@@ -665,6 +665,21 @@ namespace {
 
 // The records as the stand-in game server writes them reach the fields the
 // scene reads.
+// The server's notice of seat 1's chi of 31 and 32 on seat 2's open 33.
+Bytes ChiOfSeat1On33()
+{
+    ZiPaiClaimRecord chi{};
+    chi.claimant = 1;
+    chi.source = 2;
+    chi.card = 33;
+    chi.listed[0] = 31;
+    chi.listed[1] = 32;
+    chi.listed[2] = 33;
+    for (auto& group : chi.further)
+        std::fill(std::begin(group), std::end(group), -1);
+    return gameserver::ClaimRecordBody(chi, sizeof(ChiRequest));
+}
+
 TEST_F(HandFlow, TheServersRecordsDrawTheirMoves)
 {
     StartScene();
@@ -678,16 +693,7 @@ TEST_F(HandFlow, TheServersRecordsDrawTheirMoves)
     EXPECT_TRUE(ButtonOn(kActionChi));
     EXPECT_TRUE(ButtonOn(kActionPass));
 
-    ZiPaiClaimRecord chi{};
-    chi.claimant = 1;
-    chi.source = 2;
-    chi.card = 33;
-    chi.listed[0] = 31;
-    chi.listed[1] = 32;
-    chi.listed[2] = 33;
-    for (auto& group : chi.further)
-        std::fill(std::begin(group), std::end(group), -1);
-    Notify(229190, gameserver::ClaimRecordBody(chi, sizeof(ChiRequest)));
+    Notify(229190, ChiOfSeat1On33());
     EXPECT_EQ(CardsOf(1, kCardStateMeld).size(), 3u);
     EXPECT_FALSE(ButtonOn(kActionChi));
     EXPECT_EQ(Scene().m_phase, kPhaseDiscard);
@@ -720,16 +726,7 @@ TEST_F(HandFlow, ADiscardDuringTheClaimsStampLiesUnderTheHalo)
     RunFrames(1000);
     OpenCard(2, 33);
     Scene().m_phase = kPhaseCardOpen;
-    ZiPaiClaimRecord chi{};
-    chi.claimant = 1;
-    chi.source = 2;
-    chi.card = 33;
-    chi.listed[0] = 31;
-    chi.listed[1] = 32;
-    chi.listed[2] = 33;
-    for (auto& group : chi.further)
-        std::fill(std::begin(group), std::end(group), -1);
-    Notify(229190, gameserver::ClaimRecordBody(chi, sizeof(ChiRequest)));
+    Notify(229190, ChiOfSeat1On33());
     RunFrames(200);
     const int quiet[3] = {0, 0, 0};
     Notify(221170, gameserver::DiscardRecord(501, 5, 1, quiet, 7));
