@@ -200,3 +200,71 @@ INSTANTIATE_TEST_SUITE_P(Decks, WholeHandOfOneProgram, ::testing::ValuesIn(kOneP
                          [](const ::testing::TestParamInfo<HandCase>& info) { return info.param.name; });
 
 }  // namespace
+
+namespace {
+
+// Three programs at one table, each driven as its player would drive it;
+// the server tests' three scripted players play this deck the same way.
+// Each program names the winner as it knows the seat's user: its own
+// player by the lobby's name, the others as the server named them.
+struct TableCase {
+    const char* name;
+    const gstest::FixedDeck* deck;
+    const char* endLine;    // the chat's line at the end, on every program
+    const char* ownEndLine; // and on the winner's own program
+    const char* serverEnd;
+    int winner;  // -1 for a drawn hand
+};
+
+const TableCase kThreeProgramHands[] = {
+    {"HuOnADiscard", &gstest::kThreeSeatsHuDeck, "【第1局】胡：", "【第1局】胡：南家",
+     "table 5 hand 1 ends: outcome 0x100000, winner 1", 1},
+};
+
+class WholeHandOfThreePrograms : public ::testing::TestWithParam<TableCase> {};
+
+TEST_P(WholeHandOfThreePrograms, PlayToItsEndShowTheResultAndLeaveOnClose)
+{
+    const TableCase& c = GetParam();
+    const std::vector<int> chairs{0, 1, 2};
+    TableHarness table(TableHarness::WithDeck(*c.deck, {}));
+    ASSERT_TRUE(table.Start(chairs));
+    e2e::HandDriver driver(table, chairs);
+    const auto started = e2e::Clock::now();
+    ASSERT_TRUE(driver.PressStart());
+    ASSERT_TRUE(driver.PlayHand([&](int chair) {
+        const std::string chat = table.Ask(chair, "chat");
+        EXPECT_NE(chat.find(chair == c.winner ? c.ownEndLine : c.endLine), std::string::npos)
+            << "chair " << chair << ": " << chat;
+        EXPECT_TRUE(table.Where(chair, c.winner >= 0 ? "settlement" : "drawn").shown) << chair;
+        if (chair == 0) {
+            EXPECT_FALSE(table.Grab(chair, std::string("three_") + c.name + "_end.png").isNull());
+        }
+    }));
+    const auto handMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(e2e::Clock::now() - started).count();
+    ::testing::Test::RecordProperty("hand_ms", std::to_string(handMs));
+    EXPECT_TRUE(table.Server().WaitFor(c.serverEnd, 0)) << table.Dump();
+    for (int chair : chairs) {
+        SCOPED_TRACE("chair " + std::to_string(chair));
+        const e2e::HandLog& log = driver.Log(chair);
+        EXPECT_EQ(log.hus, chair == c.winner ? 1 : 0);
+        ASSERT_FALSE(log.wallCounts.empty());
+        EXPECT_TRUE(std::is_sorted(log.wallCounts.rbegin(), log.wallCounts.rend()))
+            << ::testing::PrintToString(log.wallCounts);
+        EXPECT_TRUE(log.haloMissing.empty()) << ::testing::PrintToString(log.haloMissing);
+        const bool turnedUp =
+            table.Server().WaitFor("table 5 chair " + std::to_string(chair) + " game message 19840327 length 4", 0);
+        EXPECT_EQ(turnedUp, chair == c.winner);
+    }
+    for (int chair : chairs) {
+        EXPECT_EQ(table.Ask(chair, "close"), "ok");
+        EXPECT_EQ(table.LobbyOf(chair).WaitForClient(kWaitMs), 0) << table.Dump();
+        EXPECT_EQ(e2e::Count(table.LobbyOf(chair).Transcript(), "leave kind 2 "), 1) << table.Dump();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Decks, WholeHandOfThreePrograms, ::testing::ValuesIn(kThreeProgramHands),
+                         [](const ::testing::TestParamInfo<TableCase>& info) { return info.param.name; });
+
+}  // namespace
