@@ -137,8 +137,9 @@ TEST_P(WholeHandOfOneProgram, PlaysToItsEndShowsTheResultAndLeavesOnClose)
             const TableHarness::Place halo = table.Where(chair, "halo");
             if (picture.isNull() || before != table.Ask(chair, "where halo") + table.Ask(chair, "cards 5"))
                 return false;  // the table moved on meanwhile: the next open card
+            // A meld's stamp may lie over the seat's open card: the next one.
             glowSeen = HaloGlows(picture, halo);
-            return true;
+            return glowSeen;
         },
         10);
     const auto started = e2e::Clock::now();
