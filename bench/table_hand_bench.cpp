@@ -8,15 +8,17 @@
 //   Idle: the programs enter and close at once.
 // The time of an iteration is the programs' whole life, from the lobbies'
 // start to the last one's exit. Counters:
-//   hand_ms        from the start buttons to the last program's end screen;
-//   server_end_ms  from the start buttons to the server's end of the hand;
-//   hu             1 when the hand ended in a hu (the automatic players
-//                  choose at random now and then, so the deck's end varies);
-//   unanswered     claim offers (and dealt wins) the server closed because
-//                  a seat never answered them;
-//   client_cpu_ms  a program's own CPU time (user and system) for its whole
-//                  life, the mean of the three; its difference between the
-//                  arms is a client's CPU time per hand.
+//   hand_ms          from the start buttons to the last program's end screen;
+//   server_end_ms    from the start buttons to the server's end of the hand;
+//   hu               1 when the hand ended in a hu (the automatic players
+//                    choose at random now and then, so the deck's end varies);
+//   longest_wait_ms  the longest time the table waited for a move (a move
+//                    left to the turn clock shows here as about 30 s);
+//   unanswered       claim offers (and dealt wins) the server closed because
+//                    a seat never answered them;
+//   client_cpu_ms    a program's own CPU time (user and system) for its whole
+//                    life, the mean of the three; its difference between the
+//                    arms is a client's CPU time per hand.
 // The automatic player leaves each turn's first four seconds to the player,
 // so a hand takes minutes, not seconds. The run is bounded by the table
 // standing still: no move for kStillMs fails it, as does a hand longer
@@ -24,6 +26,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -66,6 +69,7 @@ struct Run {
     double lifeMs = 0, handMs = 0, serverEndMs = 0, cpuMsPerClient = 0;
     bool hu = false;
     int unanswered = 0;
+    double longestWaitMs = 0;
     std::string failure;  // empty when every step happened
 };
 
@@ -114,7 +118,7 @@ std::vector<std::string> TableMoves(TableHarness& table)
 }
 
 // Waits for the server's end of the hand while the table keeps moving.
-std::string WaitForServerEnd(TableHarness& table, Clock::time_point end)
+std::string WaitForServerEnd(TableHarness& table, Clock::time_point end, double* longestWaitMs)
 {
     std::size_t moves = 0;
     auto lastMove = Clock::now();
@@ -122,6 +126,7 @@ std::string WaitForServerEnd(TableHarness& table, Clock::time_point end)
         const std::vector<std::string> now = TableMoves(table);
         if (now.size() != moves) {
             moves = now.size();
+            *longestWaitMs = std::max(*longestWaitMs, Ms(Clock::now() - lastMove));
             lastMove = Clock::now();
         } else if (Ms(Clock::now() - lastMove) > kStillMs) {
             return Failed(table, "the table stood still for " + std::to_string(kStillMs / 1000) +
@@ -158,7 +163,7 @@ std::string PlayHand(TableHarness& table, Run* run)
         if (table.AskUntil(chair, "chat", "托管状态", true, e2e::MsLeft(dealEnd)).find("托管状态") == std::string::npos)
             return Failed(table, "chair " + std::to_string(chair) + " did not go to automatic play");
     }
-    if (std::string failure = WaitForServerEnd(table, end); !failure.empty())
+    if (std::string failure = WaitForServerEnd(table, end, &run->longestWaitMs); !failure.empty())
         return failure;
     run->serverEndMs = Ms(Clock::now() - started);
     for (const std::string& move : TableMoves(table)) {
@@ -207,7 +212,7 @@ Run PlayTable(const gstest::FixedDeck& deck, bool playHand)
 
 void RunArm(benchmark::State& state, bool playHand)
 {
-    double cpu = 0, hand = 0, serverEnd = 0, hu = 0, unanswered = 0;
+    double cpu = 0, hand = 0, serverEnd = 0, hu = 0, unanswered = 0, longestWait = 0;
     for (auto _ : state) {
         const Run run = PlayTable(gstest::kThreeSeatsHuDeck, playHand);
         if (!run.failure.empty()) {
@@ -220,6 +225,7 @@ void RunArm(benchmark::State& state, bool playHand)
         serverEnd += run.serverEndMs;
         hu += run.hu ? 1 : 0;
         unanswered += run.unanswered;
+        longestWait += run.longestWaitMs;
     }
     auto average = [](double total) { return benchmark::Counter(total, benchmark::Counter::kAvgIterations); };
     state.counters["client_cpu_ms"] = average(cpu);
@@ -228,6 +234,7 @@ void RunArm(benchmark::State& state, bool playHand)
         state.counters["server_end_ms"] = average(serverEnd);
         state.counters["hu"] = average(hu);
         state.counters["unanswered"] = average(unanswered);
+        state.counters["longest_wait_ms"] = average(longestWait);
     }
 }
 
