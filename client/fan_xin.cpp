@@ -49,6 +49,9 @@ void AddHandScores(const HandEndView& view)
 
 void TableScene::EnterFanXinPhase()
 {
+    // Only from the hu display: a next deal may have cut it short.
+    if (m_phase != kPhaseHandEnded)
+        return;
     if (m_clock) {
         m_clock->MoveTo(GetViewWidth() / 2, GetViewHeight() / 2);
         m_clock->Show();

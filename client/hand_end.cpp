@@ -211,16 +211,35 @@ void TableScene::PrepareNextHand()
     CZiPaiApp* app = GetApp();
     if ((app && app->IsHandRunning()) || m_phase != kPhaseIdle)
         return;
-    if (m_settlementBox)
-        ShowEntity(m_settlementBox, 0);
-    DeleteQueuedEntities();
-    ResetTable();
+    ClearLastHand(*this);
+}
+
+void ClearLastHand(TableScene& scene)
+{
+    if (scene.m_settlementBox)
+        scene.ShowEntity(scene.m_settlementBox, 0);
+    scene.DeleteQueuedEntities();
+    scene.ResetTable();
     for (int seat = 0; seat < kTableSeats; ++seat)
-        if (m_readyFlags[std::size_t(seat)])
-            OnSeatReady(seat);
-    if (!IsLookerOn())
-        ShowControl(m_startButton, 1);
-    CheckRelief();
+        if (scene.m_readyFlags[std::size_t(seat)])
+            scene.OnSeatReady(seat);
+    if (!scene.IsLookerOn())
+        scene.ShowControl(scene.m_startButton, 1);
+    scene.CheckRelief();
+}
+
+void CutHandEndShort(TableScene& scene)
+{
+    if (scene.m_phase != kPhaseHandEnded && scene.m_phase != kPhaseFanXin)
+        return;
+    // The scores reach the board at the turn-up or the settlement box,
+    // which this hand end will not get to.
+    if (CZiPaiDataStore* store = scene.GetDataStore())
+        AddHandScores(ReadHandEnd(*store));
+    if (scene.m_fanXinWaitMark)
+        scene.ShowEntity(scene.m_fanXinWaitMark, 0);
+    scene.SetCursorResource("标准");
+    scene.StopClock();
 }
 
 namespace {

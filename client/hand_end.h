@@ -61,3 +61,9 @@ void ShowDrawnGame(TableScene& scene);
 void ShowHu(TableScene& scene);
 // Every card a seat holds flies off toward its side of the screen.
 void FlyCardsOff(TableScene& scene);
+// The last hand's pictures, box and cards off the table, the ready marks
+// that came meanwhile shown again (the body of PrepareNextHand).
+void ClearLastHand(TableScene& scene);
+// A hand end still on the table (its display or its turn-up running) stops
+// where it is: the clock stops, the hand's scores reach the score board.
+void CutHandEndShort(TableScene& scene);

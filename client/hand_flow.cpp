@@ -7,6 +7,7 @@
 #include "brx/log.h"
 #include "client/card_entity.h"
 #include "client/card_faces.h"
+#include "client/hand_end.h"
 #include "client/hand_flow.h"
 #include "client/seat_entity.h"
 #include "client/table_scene.h"
@@ -176,8 +177,13 @@ void TableScene::OnHandStart()
     if (store && store->GetReliefId() > 0)
         if (CGameTableView* pane = GetTableView())
             pane->RequestWelfareConfig(store->GetReliefId());
-    if (IsLookerOn() || (m_settlementBox && m_settlementBox->IsVisible()))
-        PrepareNextHand();
+    // The new deal clears the last hand whatever of its end is still on the
+    // table: a looker-on's may wait for a word of the winner that never
+    // came, and the hand's timer already runs.
+    if (IsLookerOn() || (m_settlementBox && m_settlementBox->IsVisible())) {
+        CutHandEndShort(*this);
+        ClearLastHand(*this);
+    }
     m_phase = kPhaseDiscard;
     ShowControl(m_startButton, 0);
     if (BankerSeat(*this) < 0)

@@ -93,6 +93,9 @@ void DrawResultLines(TableScene& scene, Entity& box, const HandEndView& view)
 
 void TableScene::ShowSettlement()
 {
+    // A next deal that cut the hand end short leaves no box to show.
+    if (m_phase != kPhaseHandEnded && m_phase != kPhaseIdle)
+        return;
     CZiPaiDataStore* store = GetDataStore();
     // Straight from the hu display, without a card to turn up: the clock
     // stops here, and the hand's scores reach the score board here too.

@@ -70,6 +70,12 @@ void TableScene::OnTimer(UINT_PTR timerId)
             OnTurnTimeout();
             return;
         }
+        // A looker-on turns the card as well: the winner's word may never
+        // come, and the table would wait for it for ever.
+        if (left == 0 && m_phase == kPhaseFanXin) {
+            OnTurnTimeout();
+            return;
+        }
         if (left > 0 && IsAutoPlayShown() && !m_requestPending)
             AutoAct(*this);
         return;

@@ -231,6 +231,71 @@ TEST_F(HandEnd, TheWinnersMessageTurnsTheCardItNamesAndBadIndexesAreIgnored)
     EXPECT_EQ(Scene().Card(78)->GetState(), kCardStateTurned);
 }
 
+// A looker-on of a winner whose client never says which card it turned.
+HandEndRecord OtherSeatWins()
+{
+    HandEndRecord r = WinRecord();
+    std::memcpy(reinterpret_cast<BYTE*>(&r) + 680, std::array<int32_t, 1>{1}.data(), 4);
+    r.winner.seat = 1;
+    return r;
+}
+
+TEST_F(HandEnd, ALookerOnsClockTurnsTheCardWhenTheWinnerNeverSaysWhich)
+{
+    SeatAsLookerOn(true);
+    PlayToEnd(OtherSeatWins());
+    ASSERT_TRUE(RunUntilPhase(kPhaseFanXin));
+    for (int second = 0; second < 3; ++second)
+        Scene().OnTimer(kTurnClockTimer);
+    EXPECT_EQ(Scene().m_phase, kPhaseIdle);
+    EXPECT_EQ(Scene().Card(79)->GetState(), kCardStateTurned);
+    EXPECT_FALSE(Scene().m_fanXinWaitMark->IsVisible());
+    EXPECT_EQ(SentFanXinIndex(), -1);
+    EXPECT_TRUE(RunUntilSettlement());
+}
+
+// The next deal reaches a looker-on wherever the last hand's end stands on
+// its table: the table is cleared and the new hand dealt, and nothing of the
+// old end comes back later.
+struct CutCase {
+    const char* name;
+    int32_t phase;  // the hand end reached this phase
+    bool box;       // and shows its settlement box
+};
+
+class LookerOnNextDeal : public HandEnd, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(LookerOnNextDeal, ClearsTheLastHandWhereverItsEndStands)
+{
+    SeatAsLookerOn(true);
+    PlayToEnd(OtherSeatWins());
+    ASSERT_TRUE(RunUntilPhase(GetParam().box ? kPhaseFanXin : GetParam().phase));
+    if (GetParam().box) {
+        for (int second = 0; second < 3; ++second)
+            Scene().OnTimer(kTurnClockTimer);
+        ASSERT_TRUE(RunUntilSettlement());
+    }
+    Chat();
+    Notify(211040, flowtest::RecordBytes(endtest::OwnDeal(2)));
+    for (int i = 0; i < 100; ++i) {
+        RunFrames(100);
+        ASSERT_NE(Scene().m_phase, kPhaseFanXin);
+        ASSERT_FALSE(Scene().m_settlementBox->IsVisible());
+    }
+    EXPECT_FALSE(Scene().m_fanXinWaitMark->IsVisible());
+    EXPECT_TRUE(InState(kCardStateFanXin).empty());
+    EXPECT_TRUE(InState(kCardStateTurned).empty());
+    EXPECT_EQ(CardsOf(0, kCardStateHand).size(), 20u);
+    const std::string chat = Chat();
+    EXPECT_NE(chat.find("庄：<c=255>西风"), std::string::npos) << chat;
+}
+
+INSTANTIATE_TEST_SUITE_P(EndStands, LookerOnNextDeal,
+                         ::testing::Values(CutCase{"DuringTheHuDisplay", kPhaseHandEnded, false},
+                                           CutCase{"DuringTheTurnUp", kPhaseFanXin, false},
+                                           CutCase{"WithTheSettlementBox", kPhaseIdle, true}),
+                         [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
+
 TEST_F(HandEnd, WithoutUndrawnCardsTheSettlementFollowsTheHuDisplay)
 {
     HandEndRecord r = WinRecord();
