@@ -1,6 +1,7 @@
 #include "tools/game_server/game_host.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "framework/request_records.h"
 #include "platform/base/clock.h"
@@ -21,6 +22,14 @@ constexpr int kBotSilver = 10000;
 // server looks at its connections again.
 constexpr int kMostBotMovesPerTick = 256;
 constexpr int kLongestWaitMs = 60000;
+constexpr std::int32_t kLastTableCard = 79;
+
+Bytes WordBytes(std::int32_t value)
+{
+    Bytes b(4);
+    std::memcpy(b.data(), &value, 4);
+    return b;
+}
 
 bool Due(DWORD now, DWORD at)
 {
@@ -202,7 +211,15 @@ void GameHost::Plan(int tableNo, DWORD now)
         const Bot previous = bot;
         bot.pending = false;
         int delay = options_.botMoveMs;
-        if (table.phase() == HandPhase::Idle) {
+        if (table.phase() == HandPhase::Idle && table.turnUpSeat() == bot.chair) {
+            // As the winner's client does once its turn-up clock runs out:
+            // the last of the cards the clients lay out.
+            bot.ready = false;
+            bot.id = kReqGameMessage;
+            bot.body = SeatGameMessage(bot.userId, tableNo, bot.chair, kMessageToAllSeats, kMessageTurnedCard,
+                                       WordBytes(kLastTableCard));
+            delay = options_.botTurnUpMs;
+        } else if (table.phase() == HandPhase::Idle) {
             bool botsOnly = false;
             if (table.IsReady(bot.chair) || !BotMayGetReady(tableNo, table, &botsOnly))
                 continue;
@@ -237,6 +254,11 @@ void GameHost::Act(Bot& bot, DWORD now)
     std::vector<Outgoing> out;
     if (bot.ready) {
         table.Ready(bot.chair, bot.userId, 0, &out);
+    } else if (bot.id == kReqGameMessage) {
+        Log("bot user " + std::to_string(bot.userId) + " game message " + std::to_string(kMessageTurnedCard));
+        out.push_back(Outgoing{Audience::Everyone, -1, kNoteGameMessage,
+                               RelayedGameMessage(bot.body, bot.userId, bot.tableNo, bot.chair)});
+        table.TurnedUp();
     } else {
         const GameReply reply = table.Request(bot.chair, bot.userId, bot.id, bot.body, &out);
         Log("bot user " + std::to_string(bot.userId) + " request " + std::to_string(bot.id) + " -> " +

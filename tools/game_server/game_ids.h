@@ -43,6 +43,10 @@ constexpr std::uint32_t kReplyRequestFailed = 1010;    // out of turn, twice, or
 
 // Game-message sub-codes the server answers itself.
 constexpr std::int32_t kMessageOnlineList = 19840334;
+// The winner's word to the table: the index (0..79, as the clients number
+// their cards) of the undrawn wall card it turned up.
+constexpr std::int32_t kMessageTurnedCard = 19840327;
+constexpr std::int32_t kMessageToAllSeats = -2;
 
 inline bool IsGameRequest(std::uint32_t id)
 {

@@ -25,6 +25,9 @@ struct GameOptions {
     // At a table without clients the automatic players start the next hand
     // after this long; beside clients they follow the clients' ready.
     int botReadyMs = 5000;
+    // An automatic player that won names the wall card it turns up after
+    // this long, about when a client's hu display and turn-up clock are over.
+    int botTurnUpMs = 7000;
 };
 
 }  // namespace gameserver

@@ -215,6 +215,22 @@ Bytes RelayedGameMessage(const Bytes& body, int userId, int tableNo, int chair)
     return r;
 }
 
+Bytes SeatGameMessage(int userId, int tableNo, int chair, std::int32_t target, std::int32_t subCode,
+                      const Bytes& payload)
+{
+    const std::size_t n = std::min(payload.size(), kMostGameMessagePayload);
+    Bytes r(kGameMessageHeadSize + n, 0);
+    PutWord(r, 0, userId);
+    PutWord(r, 8, tableNo);
+    PutWord(r, 12, chair);
+    PutWord(r, 16, target);
+    PutWord(r, 24, subCode);
+    r[kGameMessageLengthAt] = static_cast<std::uint8_t>(n & 0xff);
+    r[kGameMessageLengthAt + 1] = static_cast<std::uint8_t>(n >> 8);
+    std::copy(payload.begin(), payload.begin() + static_cast<std::ptrdiff_t>(n), r.begin() + kGameMessagePayloadAt);
+    return r;
+}
+
 Bytes OnlineListMessage(int tableNo, const int online[3])
 {
     constexpr std::size_t n = 12;

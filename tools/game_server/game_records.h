@@ -70,6 +70,9 @@ Bytes TableClosedRecord(int userId, int chair, int tableNo);
 Bytes RelayedGameMessage(const Bytes& body, int userId, int tableNo, int chair);
 // 229500 from the server: the online list, one word per seat.
 Bytes OnlineListMessage(int tableNo, const int online[3]);
+// A game message as a seat's client sends it (request 229500 or 229510).
+Bytes SeatGameMessage(int userId, int tableNo, int chair, std::int32_t target, std::int32_t subCode,
+                      const Bytes& payload);
 
 template <class Record>
 Bytes RecordBytes(const Record& record)

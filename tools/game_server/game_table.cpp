@@ -97,6 +97,7 @@ void GameTable::Ready(int chair, int userId, int roomId, std::vector<Outgoing>* 
 void GameTable::StartHand(std::vector<Outgoing>* out)
 {
     std::fill(std::begin(ready_), std::end(ready_), false);
+    turnUpSeat_ = -1;
     StartParameters params;
     params.minScore = INT_MIN;
     params.maxScore = INT_MAX;
@@ -478,6 +479,8 @@ void GameTable::EndHand(std::vector<Outgoing>* out)
     Log("hand " + std::to_string(rules_.m_handCount) + " ends: outcome " + Hex(end.meld.card.table.outcome) +
         ", winner " + std::to_string(end.meld.huWinnerCount > 0 ? end.meld.huFirstWinner : -1));
     Emit(out, Audience::Everyone, -1, kNoteHandEnd, RecordBytes(end));
+    const bool won = (end.meld.card.table.outcome & kZiPaiOutcomeDrawn) == 0 && end.meld.huWinnerCount > 0;
+    turnUpSeat_ = won && end.undrawnCount > 0 && Seat(end.meld.huFirstWinner) ? end.meld.huFirstWinner : -1;
     rules_.EndHand(result, 0);
     phase_ = HandPhase::Idle;
     openingSeat_ = -1;

@@ -56,6 +56,11 @@ public:
     int handsPlayed() const { return hands_; }
     // The tick of the last deal.
     DWORD dealtAt() const { return dealtAt_; }
+    // The winner of the last hand while its turn-up of the undrawn wall
+    // cards is still to come; -1 when there is none.
+    int turnUpSeat() const { return turnUpSeat_; }
+    // That seat has named the card it turned up.
+    void TurnedUp() { turnUpSeat_ = -1; ++serial_; }
     // Changes whenever the table does.
     std::uint64_t serial() const { return serial_; }
 
@@ -111,6 +116,7 @@ private:
     bool ready_[kZiPaiSeats] = {};
     Held held_[kZiPaiSeats];
     int openingSeat_ = -1;
+    int turnUpSeat_ = -1;
     DWORD deadline_ = 0;  // of the claim window or the opening hu
     int hands_ = 0;
     DWORD dealtAt_ = 0;
