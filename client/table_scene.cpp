@@ -282,6 +282,12 @@ Entity* TableScene::CreateSeatMark(int seat, uint32_t picture, int frames)
     return mark;
 }
 
+void TableScene::ShowSeatName(int seat, const char* name)
+{
+    if (SeatEntity* s = Seat(seat))
+        s->SetSide(seat, SeatToSide(seat), name ? name : "", kBoardWidth, kBoardHeight);
+}
+
 void TableScene::CreateSeats()
 {
     CZiPaiApp* app = GetApp();

@@ -180,6 +180,8 @@ public:
 
     // The hand's flow: reset, start, deal, turns.
     virtual void ResetTable();
+    // The seat's name board shows this name (empty: nobody sits there).
+    void ShowSeatName(int seat, const char* name);
     virtual void OnStartButton();
     virtual void DealBankerCard();
     virtual void StartPlay();

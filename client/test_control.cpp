@@ -8,6 +8,8 @@
 //   cards STATE    "cards" and "index,id,x,y" for each shown card in that
 //                  state (5 the open card, 7 the turn-up step's wall cards)
 //   players        "players" and the user id of each player list row
+//   names          "names" and the name on each seat's name board, by seat,
+//                  each after a "|"
 //   boxes          "boxes" and the text of every message box so far, each
 //                  after a "|"; the control answers each box as the player
 //                  would agree to it (OK, Yes), and also writes its text as
@@ -236,6 +238,19 @@ std::string Players()
     return out;
 }
 
+std::string SeatNames()
+{
+    TableScene* scene = Scene();
+    if (!scene)
+        return "error no scene";
+    std::string out = "names";
+    for (int seat = 0; seat < kTableSeats; ++seat) {
+        SeatEntity* s = scene->Seat(seat);
+        out += "|" + std::string(s ? s->GetName() : "");
+    }
+    return out;
+}
+
 // The table's things by the names the harness uses; a control's own goes
 // to *control.
 Entity* Named(TableScene& scene, const std::string& name, int* value, Control** control)
@@ -259,6 +274,8 @@ Entity* Named(TableScene& scene, const std::string& name, int* value, Control** 
         return scene.m_settlementBox;
     if (name == "drawn")
         return scene.m_drawnHandMark;
+    if (name == "fanxin")
+        return scene.m_fanXinWaitMark;
     if (name == "halo")
         return scene.m_halo;
     if (name == "screenshot")
@@ -477,6 +494,8 @@ std::string RunTestCommand(const std::string& line)
         return Phase();
     if (command == "hand")
         return Hand();
+    if (command == "names")
+        return SeatNames();
     if (command == "players")
         return Players();
     if (command == "cards")

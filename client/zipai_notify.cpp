@@ -71,6 +71,16 @@ std::string UserName(int userId)
     return app ? app->GetUserName(userId) : std::string();
 }
 
+// A name board shows who sits at its chair now: the board of a player who
+// came after the table was laid out had no name, and one who left kept it.
+void ShowSeatNameOf(CZiPaiApp* app, std::int32_t chair)
+{
+    TableScene* scene = app ? app->GetScene() : nullptr;
+    const UserRecord* seat = app ? app->GetSeatRecord(chair) : nullptr;
+    if (scene && seat && chair < kTableSeats && !app->IsHandRunning())
+        scene->ShowSeatName(chair, seat->name);
+}
+
 }  // namespace
 
 CZiPaiNotify::CZiPaiNotify() = default;
@@ -112,6 +122,18 @@ void CZiPaiNotify::OnSeatReady(const NotifyRecord& record)
         chat->ShowGameStarted(record.Word(0));
     if (TableScene* scene = Scene())
         scene->OnSeatReady(chair);
+}
+
+void CZiPaiNotify::OnUserSatDown(const NotifyRecord& record)
+{
+    CGameNotify::OnUserSatDown(record);
+    ShowSeatNameOf(GetZiPaiApp(), record.Word(16));
+}
+
+void CZiPaiNotify::OnUserLeftTable(const NotifyRecord& record)
+{
+    CGameNotify::OnUserLeftTable(record);
+    ShowSeatNameOf(GetZiPaiApp(), record.Word(4));
 }
 
 void CZiPaiNotify::OnHandStart(const NotifyRecord& record)

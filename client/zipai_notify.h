@@ -35,6 +35,9 @@ public:
     void OnServerClosed(const NotifyRecord& record) override;
     void OnChatText(const NotifyRecord& record) override;
     void OnTableChat(const NotifyRecord& record) override;
+    // The framework's, then the seat's name board follows its record.
+    void OnUserSatDown(const NotifyRecord& record) override;
+    void OnUserLeftTable(const NotifyRecord& record) override;
 
     virtual void OnSeatReady(const NotifyRecord& record);
     virtual void OnHandStart(const NotifyRecord& record);

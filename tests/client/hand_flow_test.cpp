@@ -61,6 +61,30 @@ protected:
     }
 };
 
+// A name board shows who sits at its chair now, also one who came or went
+// after the table was laid out.
+TEST_F(HandFlow, ANameBoardFollowsWhoSitsAtItsChair)
+{
+    std::memset(app->GetSeatRecord(2), 0, sizeof(UserRecord));
+    StartScene();
+    EXPECT_STREQ(Scene().Seat(2)->GetName(), "");
+    SeatEntry entry{};
+    entry.userId = 777;
+    entry.tableNo = 5;
+    entry.chair = 2;
+    std::strcpy(entry.name, "北风");
+    Notify(211011, flowtest::RecordBytes(entry));
+    EXPECT_STREQ(Scene().Seat(2)->GetName(), "北风");
+    EXPECT_STREQ(Scene().Seat(1)->GetName(), "南风");
+    Bytes left(32, 0);
+    const std::int32_t words[] = {777, 2, 5};
+    std::memcpy(left.data(), &words[0], 4);
+    std::memcpy(left.data() + 4, &words[1], 4);
+    std::memcpy(left.data() + 28, &words[2], 4);
+    Notify(211010, left);
+    EXPECT_STREQ(Scene().Seat(2)->GetName(), "");
+}
+
 TEST_F(HandFlow, TheDealGivesEverySeatItsCardsAndTheBankerTheTurn)
 {
     StartScene();

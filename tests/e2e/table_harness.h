@@ -3,7 +3,9 @@
 // stand-in lobby starting the game's program in a folder of its own (the
 // program beside the generated table art, as an installation has it), with
 // the program's test control linked back here. The programs run offscreen
-// unless the environment names another Qt platform.
+// unless the environment names another Qt platform. Each lobby lists the
+// table as it stands: the server's automatic players, and the programs'
+// users, whom the server also knows by name.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@
 #include "platform/core/window_channel.h"
 #include "tools/lobby/control_link.h"
 #include "tests/tools/game_server_decks.h"
+#include "tools/game_server/bot_users.h"
 #include "tools/game_server/game_server.h"
 #include "tools/lobby/lobby.h"
 
@@ -82,7 +85,8 @@ struct TablePlayer {
 
 class TableHarness {
 public:
-    explicit TableHarness(gameserver::ServerOptions options = {}) : server_(std::move(options))
+    explicit TableHarness(gameserver::ServerOptions options = {})
+        : server_(WithAccounts(options)), bots_(options.game.bots)
     {
         // Before the first window of this program: the clients reach the lobbies'.
         static const bool shared = platform::ShareWindowsWithOtherProcesses();
@@ -108,9 +112,10 @@ public:
 
     gameserver::GameServer& Server() { return server_; }
 
-    // A lobby and its program for each chair; every program's control link
-    // said hello and every client entered the server's table.
-    ::testing::AssertionResult Start(const std::vector<int>& chairs)
+    // A lobby and its program for each chair, seated there or looking on at
+    // it; every program's control link said hello and every client entered
+    // the server's table.
+    ::testing::AssertionResult Start(const std::vector<int>& chairs, bool lookingOn = false)
     {
         if (!shared_ || !listener_.Listening())
             return ::testing::AssertionFailure() << "no window sharing or control socket";
@@ -128,9 +133,8 @@ public:
             options.chair = chair;
             options.userId = UserOf(chair);
             options.userName = NameOf(chair);
-            for (int other = 0; other < kSeats; ++other)
-                if (other != chair)
-                    options.others.push_back(lobby::LobbyUser{UserOf(other), other, NameOf(other), 0, kTable});
+            options.lookerOn = lookingOn ? 1 : 0;
+            options.others = OthersAt(chair, chairs, lookingOn);
             player.lobby = std::make_unique<lobby::StandInLobby>(options);
             if (!player.lobby->Start())
                 return ::testing::AssertionFailure() << "the lobby of chair " << chair << " did not start";
@@ -150,7 +154,7 @@ public:
         }
         for (int chair : chairs)
             if (!server_.WaitFor("enter user " + std::to_string(UserOf(chair)) + " table 5 chair " +
-                                     std::to_string(chair) + " seated",
+                                     std::to_string(chair) + (lookingOn ? " looking on" : " seated"),
                                  MsLeft(end)))
                 return ::testing::AssertionFailure() << "chair " << chair << " did not enter\n" << Dump();
         return ::testing::AssertionSuccess();
@@ -230,7 +234,44 @@ public:
     }
 
 private:
+    // The platform's accounts of the programs' users.
+    static gameserver::ServerOptions WithAccounts(gameserver::ServerOptions options)
+    {
+        for (int chair = 0; chair < kSeats; ++chair)
+            options.userNames.emplace(UserOf(chair), NameOf(chair));
+        return options;
+    }
+
+    bool BotAt(int chair) const
+    {
+        for (const gameserver::BotSeat& bot : bots_)
+            if (bot.tableNo == kTable && bot.chair == chair)
+                return true;
+        return false;
+    }
+
+    // Who else the lobby of the program at chair lists: the automatic
+    // players on their chairs; the other programs' users looking on beside
+    // a looker-on, else seated on every chair without an automatic player.
+    std::vector<lobby::LobbyUser> OthersAt(int chair, const std::vector<int>& programs, bool lookingOn) const
+    {
+        std::vector<lobby::LobbyUser> others;
+        for (int other = 0; other < kSeats; ++other) {
+            if (BotAt(other))
+                others.push_back(
+                    lobby::LobbyUser{gameserver::BotUserId(kTable, other), other, gameserver::BotUserName(other), 0, kTable});
+            else if (other != chair && !lookingOn)
+                others.push_back(lobby::LobbyUser{UserOf(other), other, NameOf(other), 0, kTable});
+        }
+        if (lookingOn)
+            for (int other : programs)
+                if (other != chair)
+                    others.push_back(lobby::LobbyUser{UserOf(other), other, NameOf(other), 1, kTable});
+        return others;
+    }
+
     gameserver::GameServer server_;
+    std::vector<gameserver::BotSeat> bots_;
     ControlListener listener_;
     bool shared_ = false;
     std::map<int, TablePlayer> players_;

@@ -1,6 +1,10 @@
-// What the server's automatic players say to the table as a client of theirs
-// would: a winner names the wall card it turns up after the hand.
+// What the server tells a table's clients of its other members: the names
+// of users who enter without a seat entry of their own, from the platform's
+// accounts; and what its automatic players say to the table as a client of
+// theirs would: a winner names the wall card it turns up after the hand.
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "tests/tools/game_server_fixture.h"
 
@@ -8,6 +12,43 @@ namespace gstest {
 namespace {
 
 constexpr std::int32_t kTurnedCard = 19840327;
+
+std::string NameAt(const Bytes& data, std::size_t entry)
+{
+    const char* name = reinterpret_cast<const char*>(data.data() + entry + 36);
+    return std::string(name, strnlen(name, 32));
+}
+
+TEST_F(GameServerTest, UsersWithoutASeatEntryGoByTheirAccountNames)
+{
+    gameserver::ServerOptions options;
+    options.userNames = {{1001, "东家"}, {1002, "南家"}};
+    Start(options);
+    WireClient first, second, third;
+    ASSERT_TRUE(first.Connect(server->port()) && second.Connect(server->port()) && third.Connect(server->port()));
+    ASSERT_TRUE(first.Enter(1001, kTable, 0, "").has_value());
+    // The seats as the next one to enter sees them, and its arrival as the others hear of it.
+    const std::optional<Message> seats = second.Enter(1002, kTable, 1, "");
+    ASSERT_TRUE(seats.has_value());
+    ASSERT_GE(seats->data.size(), 60u + 2 * 136u);
+    EXPECT_EQ(NameAt(seats->data, 60), "东家");
+    const std::optional<Message> sat = first.NextOf(211011);
+    ASSERT_TRUE(sat.has_value());
+    EXPECT_EQ(NameAt(sat->data, 0), "南家");
+    // Unknown to the accounts, or with a name of its own.
+    ASSERT_TRUE(third.Enter(1003, kTable, 2, "").has_value());
+    const std::optional<Message> unknown = first.NextOf(211011);
+    ASSERT_TRUE(unknown.has_value());
+    EXPECT_EQ(NameAt(unknown->data, 0), "user1003");
+    WireClient named;
+    ASSERT_TRUE(named.Connect(server->port()));
+    ASSERT_TRUE(named.Enter(1001, kTable + 1, 0, "自带").has_value());
+    WireClient watcher;
+    ASSERT_TRUE(watcher.Connect(server->port()));
+    const std::optional<Message> withOwn = watcher.Enter(1004, kTable + 1, 1, "");
+    ASSERT_TRUE(withOwn.has_value());
+    EXPECT_EQ(NameAt(withOwn->data, 60), "自带");
+}
 
 struct TurnUpCase {
     const char* name;

@@ -5,6 +5,7 @@
 
 #include "framework/request_records.h"
 #include "platform/base/clock.h"
+#include "tools/game_server/bot_users.h"
 #include "tools/game_server/game_seat_bot.h"
 #include "tools/game_server/server_tables.h"
 
@@ -12,10 +13,6 @@ namespace gameserver {
 
 namespace {
 
-// Bots' user ids lie far above the platform's users.
-constexpr int kBotUserBase = 1900000000;
-// "机器人" in GBK, then the chair's number.
-constexpr char kBotName[] = "\xBB\xFA\xC6\xF7\xC8\xCB";
 constexpr int kBotScore = 1000;
 constexpr int kBotSilver = 10000;
 // Moves of automatic players that may chain within one tick before the
@@ -65,12 +62,12 @@ void GameHost::SeatBots()
         if (seat.tableNo < 0 || seat.chair < 0 || seat.chair >= kTableChairs)
             continue;
         SeatEntry entry{};
-        entry.userId = kBotUserBase + seat.tableNo % 1000000 * kTableChairs + seat.chair;
+        entry.userId = BotUserId(seat.tableNo, seat.chair);
         entry.tableNo = seat.tableNo;
         entry.chair = seat.chair;
         entry.score = kBotScore;
         entry.silver = kBotSilver;
-        std::snprintf(entry.name, sizeof entry.name, "%s%d", kBotName, seat.chair + 1);
+        std::snprintf(entry.name, sizeof entry.name, "%s", BotUserName(seat.chair).c_str());
         const std::uint32_t code = tables_.Enter(seat.tableNo, entry, false, 0);
         Log("bot user " + std::to_string(entry.userId) + " table " + std::to_string(seat.tableNo) + " chair " +
             std::to_string(seat.chair) + " -> " + std::to_string(code));

@@ -26,8 +26,9 @@ struct GameOptions {
     // after this long; beside clients they follow the clients' ready.
     int botReadyMs = 5000;
     // An automatic player that won names the wall card it turns up after
-    // this long, about when a client's hu display and turn-up clock are over.
-    int botTurnUpMs = 7000;
+    // this long: a client's hu display takes about seven seconds, then its
+    // turn-up clock three, and the winner's client speaks when that runs out.
+    int botTurnUpMs = 9000;
 };
 
 }  // namespace gameserver

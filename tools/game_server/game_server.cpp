@@ -523,8 +523,13 @@ void GameServer::OnEnter(Client& client, const ClientMessage& message)
     entry.flags = record.flags;
     entry.tableNo = record.tableNo;
     entry.chair = record.chair;
-    if (!entry.name[0])
-        std::snprintf(entry.name, sizeof entry.name, "user%d", record.userId);
+    if (!entry.name[0]) {
+        const auto known = options_.userNames.find(record.userId);
+        if (known != options_.userNames.end())
+            std::snprintf(entry.name, sizeof entry.name, "%s", known->second.c_str());
+        else
+            std::snprintf(entry.name, sizeof entry.name, "user%d", record.userId);
+    }
     const bool looker = record.lookerOn != 0;
     const std::uint32_t code = tables_->Enter(record.tableNo, entry, looker, client.id);
     Log("enter user " + std::to_string(record.userId) + " table " + std::to_string(record.tableNo) + " chair " +

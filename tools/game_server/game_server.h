@@ -31,6 +31,10 @@ struct ServerOptions {
     int versionMajor = 3;
     int versionMinor = 0;
     std::int32_t roomOptions = 0;  // word 0 of the reply to 201130
+    // The platform's users by id, as its account records name them: a user
+    // whose enter request brings no seat entry has the name given here
+    // (else "user" and the id).
+    std::map<std::int32_t, std::string> userNames;
     std::array<BYTE, kCodecKeySize> key{};
     GameOptions game;
     ServerOptions();

@@ -1,8 +1,10 @@
 // lobby --client PROGRAM --port N [--host H] [--user U] [--table T] [--chair C]
-//       [--looker] [--settings INI] [--grab DIR [--grab-ms N]]: starts the
-// client with a launch string and plays the lobby for it until it ends (or
-// the lobby is interrupted, which ends the client), printing the transcript
-// as it grows. The shared key comes from the settings file ("NETWORK"
+//       [--looker] [--bots C[,C...]] [--settings INI] [--grab DIR [--grab-ms N]]:
+// starts the client with a launch string and plays the lobby for it until it
+// ends (or the lobby is interrupted, which ends the client), printing the
+// transcript as it grows. --bots names the chairs of the table that the game
+// server's automatic players hold: the lobby lists them among the table's
+// players, as it lists every user at the table. The shared key comes from the settings file ("NETWORK"
 // "LobbyKey"). --grab turns on the game program's test control and writes a
 // picture of its window every N ms (default 2000) as DIR/table-NNN.png.
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <string>
 
 #include "platform/core/window_channel.h"
+#include "tools/game_server/bot_users.h"
 #include "tools/lobby/control_link.h"
 #include "tools/lobby/lobby.h"
 
@@ -70,6 +73,7 @@ int main(int argc, char** argv)
     lobby::LobbyOptions options;
     std::string grabFolder;
     int grabMs = 2000;
+    std::string botChairs;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : "";
@@ -93,6 +97,8 @@ int main(int argc, char** argv)
             options.key = lobby::ReadLobbyKeySetting(value);
         else if (arg == "--grab")
             grabFolder = value;
+        else if (arg == "--bots")
+            botChairs = value;
         else if (arg == "--grab-ms")
             grabMs = std::max(100, std::atoi(value));
         else {
@@ -100,6 +106,18 @@ int main(int argc, char** argv)
             return 2;
         }
         ++i;
+    }
+    for (const char* at = botChairs.c_str(); *at;) {
+        char* end = nullptr;
+        const long chair = std::strtol(at, &end, 10);
+        if (end == at || chair < 0 || chair > 2 || (*end && *end != ',')) {
+            std::fprintf(stderr, "--bots takes chairs 0 to 2, separated by commas\n");
+            return 2;
+        }
+        const int c = static_cast<int>(chair);
+        options.others.push_back(lobby::LobbyUser{gameserver::BotUserId(options.tableNo, c), c,
+                                                  gameserver::BotUserName(c), 0, options.tableNo});
+        at = *end ? end + 1 : end;
     }
     if (options.program.empty()) {
         std::fprintf(stderr, "usage: lobby --client PROGRAM --port N [options]\n");
