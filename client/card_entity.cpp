@@ -105,6 +105,11 @@ void CardEntity::AnimateTo(int32_t x, int32_t y, int mode, double speed, uint32_
     Entity* sprite = Sprite();
     if (!sprite || (sprite->GetX() == x && sprite->GetY() == y))
         return;
+    // Asked again while on its way there (a relayout for each card that
+    // lands in one frame): once is enough. Every further move would land as
+    // well and ask for as many relayouts again.
+    if (mode != kMoveAtOnce && m_world->HasApplyHeadingTo(sprite->GetId(), x, y))
+        return;
     uint32_t completion = 0;
     switch (mode) {
     case kMoveAtOnce:

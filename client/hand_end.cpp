@@ -240,6 +240,8 @@ void CutHandEndShort(TableScene& scene)
         scene.ShowEntity(scene.m_fanXinWaitMark, 0);
     scene.SetCursorResource("标准");
     scene.StopClock();
+    if (CZiPaiApp* app = scene.GetApp())
+        app->RefreshPlayerList();
 }
 
 namespace {

@@ -1,5 +1,7 @@
 // The Apply scheduler: adding, merging the new list into the active one, the
 // tick, ending Applies and the start, hold and cancel operations.
+#include <algorithm>
+
 #include "engine/foundation/engine_log.h"
 #include "engine/runtime/engine_clock.h"
 #include "engine/runtime/entity_manager.h"
@@ -297,6 +299,14 @@ void EntityManager::CancelChainApplies(uint32_t chainId, int32_t level, int mode
             ApplyCancelMode(apply, mode);
         }
     }
+}
+
+bool EntityManager::HasApplyHeadingTo(int32_t entityId, int32_t x, int32_t y) const
+{
+    const auto heading = [&](const Apply& apply) {
+        return apply.id && apply.target == entityId && apply.block.targetX == x && apply.block.targetY == y;
+    };
+    return std::any_of(m_active.begin(), m_active.end(), heading) || std::any_of(m_new.begin(), m_new.end(), heading);
 }
 
 bool EntityManager::HasApplyOnEntity(int32_t entityId) const

@@ -173,6 +173,9 @@ public:
     void CancelEntityApplies(int32_t entityId, int32_t level, int mode);
     void CancelChainApplies(uint32_t chainId, int32_t level, int mode);
     bool HasApplyOnEntity(int32_t entityId) const;
+    // An Apply of the entity, running or added since the last tick, that
+    // heads for that point.
+    bool HasApplyHeadingTo(int32_t entityId, int32_t x, int32_t y) const;
     const Apply* FindActiveApply(uint32_t applyId) const;
     int GetNewApplyCount() const { return static_cast<int>(m_new.size()); }
 

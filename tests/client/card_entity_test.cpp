@@ -155,6 +155,18 @@ TEST_F(CardEntityTest, MovesTurnTheCardOnArrivalOnly)
     EXPECT_FALSE(card->IsFaceUp());
     EXPECT_EQ(Shown(*card->Sprite()).imageId, back);
 
+    // Asked again on its way there, the move runs once: each arrival asks
+    // the seat for a relayout, which would ask for every move again.
+    const int before = World().GetNewApplyCount();
+    for (int ask = 0; ask < 3; ++ask)
+        card->AnimateTo(300, 200, kMoveTimedRedraw, 30, 0);
+    EXPECT_EQ(World().GetNewApplyCount(), before + 1);
+    RunFrames(30);
+    card->AnimateTo(300, 200, kMoveTimedRedraw, 30, 0);
+    EXPECT_EQ(World().GetNewApplyCount(), 0);
+    Settle();
+    EXPECT_EQ(card->Sprite()->GetX(), 300);
+
     card->AnimateTo(250, 250, kMoveAtOnce, 30, 0);
     EXPECT_EQ(card->Sprite()->GetX(), 250);
     card->AnimateTo(10, 10, 3, 30, 0);  // no such mode

@@ -48,11 +48,22 @@ TableHarness::Place WaitShown(TableHarness& table, const std::string& name, bool
     return place;
 }
 
-TEST(LookerOn, SeesTheSeatedPlayersThroughTheFirstHandsEndIntoTheNextDeal)
+// How soon the automatic players go on to the next hand: once the looking-on
+// program has shown the first hand's end, or while its hu display still runs.
+struct Pace {
+    const char* name;
+    int readyMs;   // the pause before the automatic players get ready
+    int turnUpMs;  // before the winner names its turned card
+};
+
+class LookerOn : public ::testing::TestWithParam<Pace> {};
+
+TEST_P(LookerOn, SeesTheSeatedPlayersThroughTheFirstHandsEndIntoTheNextDeal)
 {
     const gstest::FixedDeck& deck = gstest::kHuOnDiscardDeck;
     gameserver::ServerOptions options = TableHarness::WithDeck(deck, {0, 1, 2});
-    options.game.botReadyMs = 3000;
+    options.game.botReadyMs = GetParam().readyMs;
+    options.game.botTurnUpMs = GetParam().turnUpMs;
     TableHarness table(std::move(options));
     ASSERT_TRUE(table.Start({kWatched}, true));
 
@@ -70,7 +81,7 @@ TEST(LookerOn, SeesTheSeatedPlayersThroughTheFirstHandsEndIntoTheNextDeal)
     EXPECT_FALSE(table.Where(kWatched, "start").shown);
     const int wall = WaitShown(table, "wall", true).value;
     EXPECT_TRUE(wall > 0 && wall <= 19) << wall;
-    table.Grab(kWatched, "first_hand.png");
+    table.Grab(kWatched, std::string(GetParam().name) + "_first_hand.png");
 
     // Its end, with the winner's name.
     ASSERT_TRUE(table.Server().WaitFor("table 5 hand 1 ends", kWaitMs)) << table.Dump();
@@ -78,10 +89,7 @@ TEST(LookerOn, SeesTheSeatedPlayersThroughTheFirstHandsEndIntoTheNextDeal)
     const std::string end = winner >= 0 ? "【第1局】胡：" + gameserver::BotUserName(winner) : "【第1局】荒庄。";
     chat = table.AskUntil(kWatched, "chat", end);
     EXPECT_NE(chat.find(end), std::string::npos) << chat;
-    if (winner >= 0) {
-        EXPECT_TRUE(WaitShown(table, "fanxin", true).shown);
-        table.Grab(kWatched, "first_hand_turn_up.png");
-    }
+    table.Grab(kWatched, std::string(GetParam().name) + "_first_hand_end.png");
 
     // The next hand clears the table and deals it.
     chat = table.AskUntil(kWatched, "chat", "【第2局】");
@@ -92,7 +100,11 @@ TEST(LookerOn, SeesTheSeatedPlayersThroughTheFirstHandsEndIntoTheNextDeal)
     EXPECT_GT(WaitShown(table, "wall", true).value, 0);
     EXPECT_GT(OwnCards(table), 0);
     EXPECT_EQ(table.Ask(kWatched, "names"), "names|机器人1|机器人2|机器人3");
-    EXPECT_FALSE(table.Grab(kWatched, "second_deal.png").isNull());
+    EXPECT_FALSE(table.Grab(kWatched, std::string(GetParam().name) + "_second_deal.png").isNull());
 }
+
+INSTANTIATE_TEST_SUITE_P(Paces, LookerOn,
+                         ::testing::Values(Pace{"AfterTheEndWasShown", 3000, 9000}, Pace{"DuringTheHuDisplay", 300, 300}),
+                         [](const ::testing::TestParamInfo<Pace>& info) { return std::string(info.param.name); });
 
 }  // namespace
