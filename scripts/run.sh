@@ -26,10 +26,11 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   echo "No display (DISPLAY is not set): playing one hand headless, all three chairs automatic;"
   echo "pictures of the table go to $run/pictures, the transcripts to $run/*.txt."
   export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
-  bots=5:0,1,2
+  chairs=0,1,2
 else
-  bots=5:0,2
+  chairs=0,2
 fi
+bots=5:$chairs
 
 server_pid=
 lobby_pid=
@@ -57,18 +58,24 @@ fi
 
 if [[ $headless == 0 ]]; then
   echo "Table 5 on 127.0.0.1:$port; you sit on chair 1 against two automatic players."
-  "$root/build/tools/lobby/lobby" --client "$run/table/zipai" --port "$port" --table 5 --chair 1 | tee "$run/lobby.txt"
+  "$root/build/tools/lobby/lobby" --client "$run/table/zipai" --port "$port" --table 5 --chair 1 --bots "$chairs" \
+    | tee "$run/lobby.txt"
   exit 0
 fi
 
 "$root/build/tools/lobby/lobby" --client "$run/table/zipai" --port "$port" --table 5 --chair 1 --looker \
-  --grab "$run/pictures" --grab-ms 1500 >"$run/lobby.txt" 2>"$run/pictures.txt" &
+  --bots "$chairs" --grab "$run/pictures" --grab-ms 1500 >"$run/lobby.txt" 2>"$run/pictures.txt" &
 lobby_pid=$!
-# One whole hand, at most two minutes.
+# One whole hand, at most two minutes; then its end as the table shows it
+# (the hu, the turned wall card and the settlement box) up to the next deal.
 for _ in $(seq 1200); do
   grep -q "hand 1 ends" "$run/server.txt" && break
   sleep 0.1
 done
-sleep 2  # the table as the hand's end left it, in one more picture
+for _ in $(seq 300); do
+  grep -q "hand 2 dealt" "$run/server.txt" && break
+  sleep 0.1
+done
+sleep 3  # the next deal on the table, in one more picture or two
 grep "hand 1 " "$run/server.txt" || echo "The hand did not end in time." >&2
 echo "$(ls "$run/pictures" | wc -l) pictures in $run/pictures; transcripts: $run/server.txt, $run/lobby.txt"
