@@ -170,6 +170,9 @@ namespace {
 void DrawClaim(TableScene& scene, SeatEntity& seat, CardEntity& open, const int32_t pair[2], int32_t type,
                const int32_t* extras, int extraCount)
 {
+    // The server has settled the claims on the card: an own claim that
+    // waited for the other seats waits no more.
+    scene.m_requestPending = 0;
     LayClaim(scene, seat, open, pair, type, extras, extraCount);
     seat.PlayVoice(type == kMeldRun ? "吃.mp3" : "碰.mp3");
     TurnToClaimer(scene, seat.GetSeat());
@@ -225,6 +228,8 @@ void TableScene::OnSao(int id, const BYTE* body, int length)
     if (!seat || !open || open->GetCardId() != Word(body, length, 20))
         return;
     HideOffline(*seat);
+    // As for a chi or peng: a four that waited for the other seats is made.
+    m_requestPending = 0;
     if (m_halo)
         ShowEntity(m_halo, 0);
     const int s = seat->GetSeat();

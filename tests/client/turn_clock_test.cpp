@@ -128,6 +128,57 @@ TEST_F(TurnClock, AClickAnywhereEndsAutomaticPlay)
     EXPECT_FALSE(Scene().IsAutoPlayShown());
 }
 
+// A claim the server held while the other seats chose, then made: the turn
+// it gives is the automatic player's to discard in, not the clock's.
+TEST_F(TurnClock, AClaimThatWaitedForTheOtherSeatsLeavesTheAutomaticPlayerItsDiscard)
+{
+    struct Case {
+        const char* what;
+        std::vector<int32_t> hand;  // beside cards of other kinds to discard
+        int request;
+        void (*ask)(TableScene&);
+        int notice;
+        flowtest::Bytes body;
+    };
+    const std::vector<Case> cases = {
+        {"peng", {13, 23}, kReqPeng, [](TableScene& s) { s.OnPengButton(); }, 229185,
+         flowtest::Body(32, {{12, kOwnChair}, {24, 13}, {28, 23}})},
+        {"chi", {2, 4}, kReqChi,
+         [](TableScene& s) {
+             const int32_t run[9] = {33, 2, 4, -1, -1, -1, -1, -1, -1};
+             s.RequestChi(run);
+         },
+         229190, flowtest::Body(64, {{12, kOwnChair}, {24, 2}, {28, 4}})},
+        {"four from the hand", {3, 13, 23}, kReqFourMove, [](TableScene& s) { s.RequestFour512(); }, 229195,
+         flowtest::Body(40, {{12, kOwnChair}, {20, 33}, {24, 3}, {28, 13}, {32, 23}})},
+    };
+    DealOwnTurn();
+    Scene().ToggleAutoPlay();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene().ResetTable();
+        for (int32_t id : c.hand)
+            GiveHand(kOwnChair, {id});
+        GiveHand(kOwnChair, {6, 47, 58});
+        OpenCard(2, 33);
+        Scene().m_phase = kPhaseCardOpen;
+        game.replies[c.request] = kReplyWaitingForSeats;
+        c.ask(Scene());
+        ASSERT_EQ(Scene().m_requestPending, 1);
+        Notify(c.notice, c.body);
+        RunFrames(3000);
+        ASSERT_EQ(Scene().m_phase, kPhaseDiscard);
+        ASSERT_EQ(Store().GetActiveSeat(), kOwnChair);
+        // Every tick short of the one that runs the clock out.
+        game.sent.clear();
+        for (int tick = 1; tick < kTurnSeconds && !Sent(kReqMove); ++tick) {
+            Tick();
+            RunFrames(60);
+        }
+        EXPECT_TRUE(Sent(kReqMove));
+    }
+}
+
 TEST_F(TurnClock, TheSimplePlayerPassesAboutOneTimeInTen)
 {
     DealOwnTurn();
