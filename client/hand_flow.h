@@ -4,6 +4,7 @@
 // turn clock's own timer step and the automatic player call these too.
 // User-interface thread only.
 #pragma once
+#include <array>
 #include <cstdint>
 
 class CardEntity;
@@ -71,6 +72,15 @@ void HideActionButtons(TableScene& scene);
 // The buttons and four-of-a-kind moves the own option word offers.
 void OfferClaims(TableScene& scene, int32_t word);
 void ShowMeldStamp(TableScene& scene, int seat, int32_t type);
+
+// What the timed step of a sweep carries: the flown card and the move it
+// makes. Another seat's sweep may come before the step is due.
+struct SweepNote {
+    int32_t control = 0;  // the flown card's control id
+    int32_t seat = -1;
+    int32_t card = -1;
+    std::array<int32_t, 4> ids{-1, -1, -1, -1};
+};
 
 // The hand banner: chat line, seat boards and marks, base score and silver.
 void ShowRoundBanner(TableScene& scene);

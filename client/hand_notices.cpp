@@ -79,7 +79,8 @@ void FlyToSweep(TableScene& scene, SeatEntity& seat, const SweepMove& move)
     const uint32_t sequence = scene.BeginSequence();
     card->AnimateTo(at.x, at.y, kMoveTimedRedraw, kSweepFlightSpeed, 0);
     scene.NextSequenceStep();
-    scene.ApplyTimer(move.delay, move.event, MessageData::Word(card->GetControlId()), 0, 0);
+    const SweepNote note{card->GetControlId(), scene.m_pendingSeat, scene.m_pendingCard, scene.m_pendingCards};
+    scene.ApplyTimer(move.delay, move.event, MessageData::CopyOf(note), 0, 0);
     scene.EndSequence();
     scene.PlaySequence(sequence);
 }

@@ -6,6 +6,7 @@
 
 #include "client/card_entity.h"
 #include "client/seat_entity.h"
+#include "client/hand_flow.h"
 #include "client/table_scene.h"
 #include "client/zipai_app.h"
 #include "engine/runtime/control.h"
@@ -86,10 +87,26 @@ int TableScene::OnFlowEvent(uint32_t code, const MessageData& data)
         if (const auto* combination = data.As<std::array<int32_t, 9>>())
             RequestChi(combination->data());
         return 0;
-    case kEvSao: AnimateSao(m_pendingSeat, m_pendingCard, card); return 0;
-    case kEvGuoSao: AnimateGuoSao(m_pendingSeat, m_pendingCard, card); return 0;
-    case kEvSaoChuan: AnimateSaoChuan(m_pendingSeat, m_pendingCard, card); return 0;
-    case kEvSaoChuanMeld: AnimateSaoChuanMeld(m_pendingSeat, m_pendingCard, card); return 0;
+    case kEvSao:
+    case kEvGuoSao:
+    case kEvSaoChuan:
+    case kEvSaoChuanMeld:
+        // The sweep the step was timed for, not the last one announced.
+        if (const auto* note = data.As<SweepNote>()) {
+            m_pendingSeat = note->seat;
+            m_pendingCard = note->card;
+            m_pendingCards = note->ids;
+            card = CardOfControlId(note->control);
+        }
+        if (code == kEvSao)
+            AnimateSao(m_pendingSeat, m_pendingCard, card);
+        else if (code == kEvGuoSao)
+            AnimateGuoSao(m_pendingSeat, m_pendingCard, card);
+        else if (code == kEvSaoChuan)
+            AnimateSaoChuan(m_pendingSeat, m_pendingCard, card);
+        else
+            AnimateSaoChuanMeld(m_pendingSeat, m_pendingCard, card);
+        return 0;
     case kEvFour256: RequestFour256(); return 1;
     case kEvFour1024: RequestFour1024(); return 1;
     case kEvFour512: RequestFour512(); return 1;

@@ -630,6 +630,27 @@ TEST_F(HandFlow, SweepsTakeTheTurnedCardIntoAHiddenMeld)
     }
 }
 
+// The meld follows the card's flight a second later; another seat's sweep
+// announced meanwhile does not take it over.
+TEST_F(HandFlow, TwoSweepsInOneSecondEachMakeTheirSeatsMeld)
+{
+    StartScene();
+    Scene().record = false;
+    GiveHand(1, {-1, -1, -1, -1, -1});
+    GiveHand(2, {-1, -1, -1, -1, -1});
+    Notify(229160, Body(40, {{0, 1}, {4, 33}, {16, 0x10}, {24, 3}, {28, 13}, {32, 33}, {36, -1}}));
+    RunFrames(300);
+    Notify(229160, Body(40, {{0, 2}, {4, 34}, {20, 0x10}, {24, 4}, {28, 14}, {32, 34}, {36, -1}}));
+    RunFrames(4000);
+    for (const auto& [seat, ids] : {std::pair{1, std::vector<int>{3, 13, 33}}, std::pair{2, std::vector<int>{4, 14, 34}}}) {
+        std::vector<int> meld;
+        for (CardEntity* card : CardsOf(seat, kCardStateMeld))
+            meld.push_back(card->GetCardId());
+        std::sort(meld.begin(), meld.end());
+        EXPECT_EQ(meld, ids) << "seat " << seat;
+    }
+}
+
 TEST_F(HandFlow, TheReadyButtonAndTheSeatsGettingReady)
 {
     StartScene();
