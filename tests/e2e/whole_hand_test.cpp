@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Decks, WholeHandOfOneProgram, ::testing::ValuesIn(kOneP
 namespace {
 
 // Three programs at one table, each driven as its player would drive it;
-// the server tests' three scripted players play this deck the same way.
+// the server tests' three scripted players end these decks the same way.
 // Each program names the winner as it knows the seat's user: its own
 // player by the lobby's name, the others as the server named them.
 struct TableCase {
@@ -220,6 +220,8 @@ struct TableCase {
 const TableCase kThreeProgramHands[] = {
     {"HuOnADiscard", &gstest::kThreeSeatsHuDeck, "【第1局】胡：", "【第1局】胡：南家",
      "table 5 hand 1 ends: outcome 0x100000, winner 1", 1},
+    {"DrawnHand", &gstest::kThreeSeatsDrawnDeck, "【第1局】荒庄。", "【第1局】荒庄。",
+     "table 5 hand 1 ends: outcome 0x2, winner -1", -1},
 };
 
 class WholeHandOfThreePrograms : public ::testing::TestWithParam<TableCase> {};
