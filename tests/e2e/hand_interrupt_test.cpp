@@ -85,7 +85,7 @@ TEST(HandInterrupt, AConnectionCutDuringAHandAsksThePlayerToComeBackAndEndsTheTa
     EXPECT_EQ(Count(cut, "user 1002 table 5 chair 1 looker 0 lost 1 game 77"), 1) << table.Dump();
 
     EXPECT_EQ(Gone(table, 0), 0) << table.Dump();
-    EXPECT_NE(BoxesShown(table, 0).find(" 已经离开，游戏结束。"), std::string::npos) << BoxesShown(table, 0);
+    EXPECT_NE(BoxesShown(table, 0).find("南家 已经离开，游戏结束。"), std::string::npos) << BoxesShown(table, 0);
     const auto other = table.LobbyOf(0).Transcript();
     EXPECT_EQ(Count(other, "leave kind"), 1) << table.Dump();
     EXPECT_EQ(Count(other, "user 1001 table 5 chair 0 looker 0 lost 0 game 77"), 1) << table.Dump();
@@ -206,12 +206,12 @@ TEST(HandInterrupt, AskingToLeaveReachesTheOtherPlayerAndTheAnswerComesBack)
     // Risen in full: 200 by 105 pixels with its edge.
     EXPECT_EQ(table.AskUntil(kOther, "grab " + picture + " dialog", "grab 200 100"), "grab 200 100");
     EXPECT_EQ(table.Ask(kOther, "press 1083"), "ok");
-    for (const char* control : {"|1082 ", "|1083 同意", "|1084 拒绝", "|1087 家里有事"})
+    for (const char* control : {"|1082 南家", "|1083 同意", "|1084 拒绝", "|1087 家里有事"})
         EXPECT_NE(notice.find(control), std::string::npos) << control << " in " << notice;
-    EXPECT_NE(table.AskUntil(kOther, "chat", "请求退出").find("请求退出"), std::string::npos)
+    EXPECT_NE(table.AskUntil(kOther, "chat", "请求退出").find("南家请求退出"), std::string::npos)
         << table.Ask(kOther, "chat");
 
-    EXPECT_NE(table.AskUntil(kAsker, "chat", "答应南家的退出请求").find("答应南家的退出请求"), std::string::npos)
+    EXPECT_NE(table.AskUntil(kAsker, "chat", "答应南家的退出请求").find("东家答应南家的退出请求"), std::string::npos)
         << table.Ask(kAsker, "chat");
     EXPECT_EQ(table.Ask(kAsker, "dialog"), "dialog");
     ExpectStillInTheHand(table, kAsker);
