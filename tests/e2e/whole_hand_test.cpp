@@ -206,21 +206,18 @@ namespace {
 
 // Three programs at one table, each driven as its player would drive it;
 // the server tests' three scripted players end these decks the same way.
-// Each program names the winner as it knows the seat's user: its own
-// player by the lobby's name, the others as the server named them.
 struct TableCase {
     const char* name;
     const gstest::FixedDeck* deck;
-    const char* endLine;    // the chat's line at the end, on every program
-    const char* ownEndLine; // and on the winner's own program
+    const char* endLine;  // the chat's line at the end, on every program
     const char* serverEnd;
     int winner;  // -1 for a drawn hand
 };
 
 const TableCase kThreeProgramHands[] = {
-    {"HuOnADiscard", &gstest::kThreeSeatsHuDeck, "【第1局】胡：", "【第1局】胡：南家",
+    {"HuOnADiscard", &gstest::kThreeSeatsHuDeck, "【第1局】胡：南家",
      "table 5 hand 1 ends: outcome 0x100000, winner 1", 1},
-    {"DrawnHand", &gstest::kThreeSeatsDrawnDeck, "【第1局】荒庄。", "【第1局】荒庄。",
+    {"DrawnHand", &gstest::kThreeSeatsDrawnDeck, "【第1局】荒庄。",
      "table 5 hand 1 ends: outcome 0x2, winner -1", -1},
 };
 
@@ -237,7 +234,7 @@ TEST_P(WholeHandOfThreePrograms, PlayToItsEndShowTheResultAndLeaveOnClose)
     ASSERT_TRUE(driver.PressStart());
     ASSERT_TRUE(driver.PlayHand([&](int chair) {
         const std::string chat = table.Ask(chair, "chat");
-        EXPECT_NE(chat.find(chair == c.winner ? c.ownEndLine : c.endLine), std::string::npos)
+        EXPECT_NE(chat.find(c.endLine), std::string::npos)
             << "chair " << chair << ": " << chat;
         EXPECT_TRUE(table.Where(chair, c.winner >= 0 ? "settlement" : "drawn").shown) << chair;
         if (chair == 0) {
