@@ -94,6 +94,9 @@ public:
     {
         const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
         for (int chair : chairs_) {
+            const std::string ready = "table 5 chair " + std::to_string(chair) + " ready";
+            if (table_.Server().WaitFor(ready, 0))
+                continue;  // its player pressed it already
             TableHarness::Place start = table_.Where(chair, "start");
             while (!(start.shown && start.clickable) && Clock::now() < end) {
                 Pause();
@@ -102,7 +105,7 @@ public:
             if (!(start.shown && start.clickable))
                 return ::testing::AssertionFailure() << "chair " << chair << " shows no start button";
             table_.Ask(chair, Click(start.x, start.y));
-            if (!table_.Server().WaitFor("table 5 chair " + std::to_string(chair) + " ready", MsLeft(end)))
+            if (!table_.Server().WaitFor(ready, MsLeft(end)))
                 return ::testing::AssertionFailure() << "chair " << chair << " did not get ready\n" << table_.Dump();
         }
         return ::testing::AssertionSuccess();

@@ -231,6 +231,16 @@ TEST_P(WholeHandOfThreePrograms, PlayToItsEndShowTheResultAndLeaveOnClose)
     ASSERT_TRUE(table.Start(chairs));
     e2e::HandDriver driver(table, chairs);
     const auto started = e2e::Clock::now();
+    // The first seat ready: every program shows its mark and its line.
+    const TableHarness::Place start = table.Where(0, "start");
+    ASSERT_TRUE(start.shown && start.clickable);
+    table.Ask(0, "click " + std::to_string(start.x) + " " + std::to_string(start.y));
+    ASSERT_TRUE(table.Server().WaitFor("table 5 chair 0 ready", kWaitMs)) << table.Dump();
+    for (int chair : chairs) {
+        const std::string chat = table.AskUntil(chair, "chat", "东家 已经开始");
+        EXPECT_NE(chat.find("东家 已经开始"), std::string::npos) << "chair " << chair << ": " << chat;
+        EXPECT_TRUE(table.Where(chair, "ready0").shown) << "chair " << chair;
+    }
     ASSERT_TRUE(driver.PressStart());
     ASSERT_TRUE(driver.PlayHand([&](int chair) {
         const std::string chat = table.Ask(chair, "chat");
