@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/tools/game_server_decks.h"
+#include "tools/game_server/bot_users.h"
 #include "tools/game_server/game_server.h"
 
 namespace gstest {
@@ -17,10 +18,7 @@ namespace gstest {
 constexpr int kPlayerUser = 1001;
 
 // The user id the server gives the automatic player of a chair.
-inline int BotUser(int tableNo, int chair)
-{
-    return 1900000000 + tableNo * 3 + chair;
-}
+constexpr int BotUser(int tableNo, int chair) { return gameserver::BotUserId(tableNo, chair); }
 
 class GameServerTest : public ::testing::Test {
 protected:
@@ -90,7 +88,7 @@ protected:
     }
 
     // Chair 0's user, then the automatic players'.
-    static constexpr int kUsers[kSeats] = {kPlayerUser, 1900000000 + kTable * 3 + 1, 1900000000 + kTable * 3 + 2};
+    static constexpr int kUsers[kSeats] = {kPlayerUser, BotUser(kTable, 1), BotUser(kTable, 2)};
     // The users of three scripted players.
     static constexpr int kScriptedUsers[kSeats] = {kPlayerUser, kPlayerUser + 1, kPlayerUser + 2};
 

@@ -7,7 +7,7 @@
 namespace gameserver {
 
 // Far above the platform's own users.
-inline int BotUserId(int tableNo, int chair)
+constexpr int BotUserId(int tableNo, int chair)
 {
     constexpr int kBotUserBase = 1900000000;
     constexpr int kChairsPerTable = 3;

@@ -1,12 +1,12 @@
 #include "tools/game_server/game_host.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "framework/request_records.h"
 #include "platform/base/clock.h"
 #include "tools/game_server/bot_users.h"
 #include "tools/game_server/game_seat_bot.h"
+#include "tools/game_server/server_wire.h"
 #include "tools/game_server/server_tables.h"
 
 namespace gameserver {
@@ -24,7 +24,7 @@ constexpr std::int32_t kLastTableCard = 79;
 Bytes WordBytes(std::int32_t value)
 {
     Bytes b(4);
-    std::memcpy(b.data(), &value, 4);
+    PutWord(b, 0, value);
     return b;
 }
 
